@@ -1,0 +1,37 @@
+# Front end to CMake and CTest. "make run" and "make test" are the two
+# commands a new machine needs; the rest is for developers.
+BUILD ?= build
+JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all build configure test unit e2e run bench clean
+
+all: build
+
+configure:
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+unit: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
+
+e2e: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L e2e
+
+# Starts the program in a scratch copy of examples/, so the printer stream
+# it writes (DOVRIN.PRT) lands there and not in the source tree.
+run: build
+	@if [ ! -x $(BUILD)/bin/dovrin ]; then echo "make run: the dovrin program is not built yet"; exit 1; fi
+	@rm -rf $(BUILD)/sample && cp -r examples $(BUILD)/sample
+	cd $(BUILD)/sample && XELCFG=XELCFG.CFG ../bin/dovrin
+
+bench: build
+	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,85 @@
+// Line-sequential files: the program's three files (the text being printed,
+// the printer stream, the configuration file) are read and written one line,
+// one fixed-length record, at a time. Every operation leaves a two-character
+// status: "0x" success, "10" end of file, "9" and an error byte for a system
+// error. The error byte is the Linux errno value (capped at 255), so
+// "9/013" in a message is EACCES, "9/002" ENOENT, "9/021" EISDIR, "9/028"
+// ENOSPC. Nothing is allocated after construction: the read and write
+// buffers are part of the object.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/fixed_text.h"
+
+namespace dovrin {
+
+struct FileStatus {
+  char code[2] = {'0', '0'};
+
+  bool Ok() const { return code[0] == '0'; }
+  bool AtEnd() const { return code[0] == '1'; }
+  bool SystemError() const { return code[0] == '9'; }
+  static FileStatus Success() { return FileStatus{{'0', '0'}}; }
+  static FileStatus EndOfFile() { return FileStatus{{'1', '0'}}; }
+  static FileStatus FromErrno(int error);
+};
+
+// "Error on file XELCNF, file status 9/013", padded with spaces to 80.
+Text<80> FileErrorMessage(std::string_view internalName, FileStatus status);
+
+class LineSequentialFile {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  LineSequentialFile(const char* internalName, std::size_t recordLength);
+  ~LineSequentialFile();
+  LineSequentialFile(const LineSequentialFile&) = delete;
+  LineSequentialFile& operator=(const LineSequentialFile&) = delete;
+
+  std::string_view InternalName() const { return internalName_; }
+  std::size_t RecordLength() const { return recordLength_; }
+  Text<52> nameField;   // the name the file is opened under (trailing spaces dropped)
+  FileStatus Status() const { return status_; }
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Opens nameField for reading. A directory is refused (status "9/021").
+  FileStatus OpenInput();
+  // Creates or empties nameField for writing.
+  FileStatus OpenOutput();
+  // Takes over an already open descriptor for writing (a device, a pipe, a
+  // socket); it is closed by Close().
+  FileStatus AttachOutput(int fd);
+
+  // Reads the next record into record[0..RecordLength()): a line feed ends a
+  // line, carriage returns are dropped, a tab moves to the next multiple of 8,
+  // 0x1A ends the file, a longer line continues as the next record, a short
+  // line is padded with spaces.
+  FileStatus ReadRecord(char* record);
+
+  // Appends bytes to the output; they reach the file when the buffer fills,
+  // at Flush() and at Close(). One write system call per buffer.
+  FileStatus Write(const char* data, std::size_t n);
+  FileStatus Flush();
+  FileStatus Close();
+  int Descriptor() const { return fd_; }
+
+ private:
+  bool FillReadBuffer();  // false at end of data or on error (status set)
+  int PeekByte();         // -1 when no more data
+  void Fail(int error);
+
+  const char* internalName_;
+  std::size_t recordLength_;
+  int fd_ = -1;
+  bool writing_ = false;
+  bool endOfData_ = false;  // 0x1A seen or the file ran out
+  FileStatus status_;
+  std::size_t readPos_ = 0;
+  std::size_t readLen_ = 0;
+  std::size_t writeLen_ = 0;
+  unsigned char buffer_[kBufferSize];
+};
+
+}  // namespace dovrin

@@ -1,0 +1,89 @@
+// The screen and keyboard handler behind WSIO: it keeps its own state for
+// the whole run (display kind, map buffer, screen image, changed range,
+// insert mode, options) and performs the functions of one call in their
+// fixed order. It draws on an injected Console and reads an injected
+// Keyboard, so tests drive the same class the library exports.
+#pragma once
+#include <cstdint>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "screenio/wsio.h"
+
+namespace dovrin {
+
+class ScreenHandler {
+ public:
+  ScreenHandler(Console& console, Keyboard& keyboard);
+
+  // One WSIO call.
+  int16_t Call(MapControl* control, FieldEntry* fields, unsigned char* data,
+               BigEndian16* colours, Palette* palette);
+
+  // Read access for tests and the extras.
+  const uint8_t* ScreenImage() const { return image_; }
+  const uint8_t* MapBuffer() const { return map_; }
+  bool InsertMode() const { return insertMode_; }
+
+ private:
+  // The blocks of the current call.
+  MapControl* control_ = nullptr;
+  FieldEntry* fields_ = nullptr;
+  unsigned char* data_ = nullptr;
+  BigEndian16* colours_ = nullptr;
+  Palette* palette_ = nullptr;
+
+  Console& console_;
+  Keyboard& keyboard_;
+
+  // ---- display (display.cpp) ----
+  bool initialised_ = false;
+  DisplayKind kind_ = DisplayKind::Colour;
+  int screenRows_ = 25;
+  int lastLinePosition_ = 24 * 80 + 1;
+  uint8_t map_[kMapCells * 2];        // map buffer: character, attribute
+  uint8_t image_[kScreenCells * 2];   // screen image: what was last sent
+  int changedLow_ = 0x7FFF;
+  int changedHigh_ = -1;
+  bool forced_ = false;
+  bool drawn_ = false;
+  bool inEntry_ = false;              // redraws write characters only
+  uint8_t defaultAttribute_ = 0x0F;
+  uint8_t highlightAttribute_ = 0x47;
+  uint8_t defaultFill_ = 0xFE;
+  // Values taken from the control block at the start of the call.
+  int mapColumns_ = 80;
+  int origin_ = 0;
+  int firstField_ = 1;
+  int lastField_ = 0;
+  bool perFieldColours_ = false;
+  bool screenOrder_ = false;
+  bool noAutoSkip_ = false;
+  uint8_t fill_ = 0xFE;
+  uint16_t clearOnDisplay_ = 0;
+  uint16_t setOnEdit_ = 0;
+  bool tabStopsInUse_ = false;
+  uint8_t backgroundAttribute_ = 0x07;
+
+  // ---- field entry (field_entry.cpp) ----
+  bool insertMode_ = false;
+  int cursor_ = 1;                    // map position of the cursor
+  int editCount_ = 0;
+  char stack_[80];                    // pushed-off stack
+  int stackDepth_ = 0;
+  bool escPrefix_ = false;
+  bool shortKeyTable_ = false;        // Shift+Ins/Del are editing keys
+
+  // ---- options (extras) ----
+  bool spaceWord_ = false;
+  bool wordStop_ = false;
+  bool keypadTyping_ = false;
+  bool noShell_ = false;
+  bool optionNoAutoSkip_ = false;
+  bool optionTabScreenOrder_ = false;
+  bool optionHomeScreenOrder_ = false;
+
+  friend class ScreenHandlerTestAccess;
+};
+
+}  // namespace dovrin
