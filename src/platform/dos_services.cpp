@@ -1,0 +1,1 @@
+// Platform services exported by the library (filled in next).
