@@ -1,0 +1,95 @@
+// The print engine: turns one text file and the settings into the printer
+// stream, writes it to the one output of the run and keeps the list of
+// files handled. It knows no screen: where the user must see something,
+// or the destination fields must be locked, it calls back into program
+// control through PrintCallbacks.
+#pragma once
+#include <cstdint>
+
+#include "app/configuration_record.h"
+#include "app/run_state.h"
+#include "platform/fixed_text.h"
+
+namespace dovrin {
+
+using OutputLine = Text<200>;
+
+// The control strings and rows per page chosen for the file being printed.
+struct PageSetup {
+  Text<10> resetOrFeed;
+  Text<10> simplexString;
+  Text<10> duplexString;
+  Text<10> orientationString;
+  Text<10> marginString;
+  Text<10> headingSpacing;
+  Text<10> headingPitch;
+  Text<10> detailSpacing;
+  Text<10> detailPitch;
+  Text<36> headingFontString;
+  Text<36> detailFontString;
+  uint16_t rowsPerPage = 0;
+  bool chosen = false;   // a file's spacing, pitch and rows have been set once
+};
+
+// 22 lines of 20 characters shown on the main screen, newest first.
+struct PrintedFilesList {
+  Text<20> entries[22];
+};
+
+class PrintCallbacks {
+ public:
+  virtual ~PrintCallbacks() = default;
+  // Shows the main screen without input (the list with the file now printing).
+  virtual void ShowMainScreen() = 0;
+  // Fixes the destination on the main screen just before the output opens.
+  virtual void LockConfigurationArea() = 0;
+};
+
+// Everything the engine keeps for the run; one instance inside the Program.
+struct PrintEngine {
+  PageSetup setup;
+  PrintedFilesList printedFiles;
+  Text<79> headingLine;
+  Text<200> pageBuffer[130];
+  Text<200> inputLine;
+  int16_t currentRow = 0;
+  int16_t currentColumn = 1;
+  uint32_t pageCounter = 0;
+  FileStatus firstFailedWrite;   // first failed write since the last report
+  bool writeFailed = false;
+};
+
+// The engine's view of the run: the record and run state it reads and
+// writes, the callbacks, and its own state.
+struct PrintContext {
+  ConfigurationRecord& config;
+  RunState& run;
+  PrintEngine& engine;
+  PrintCallbacks& callbacks;
+};
+
+// Set-up strings.
+void BuildPageSetup(PrintContext& ctx);
+// One or two set-up lines for the next page; returns how many were filled.
+int ComposeSetupLines(PrintContext& ctx, const Text<79>& headingLine, OutputLine lines[2]);
+OutputLine ClosingLine(const ConfigurationRecord& config);
+
+// Page composition.
+void CaptureHeadingDate(PrintEngine& engine);                 // today's date
+void CaptureHeadingDate(PrintEngine& engine, int year, int month, int day);
+void ResetPagePosition(PrintEngine& engine);
+void PrintOneFile(PrintContext& ctx);
+
+// Output destination.
+FileStatus PrepareOutput(PrintContext& ctx);
+void WriteOutputLine(PrintContext& ctx, const OutputLine& line);
+void CloseOutput(PrintContext& ctx);
+// Pushes buffered output to the destination (also safe from the exit path).
+void FlushOutput(PrintContext& ctx);
+
+// Printed-files list.
+void ResetPrintedFilesList(PrintEngine& engine);
+void AddPrintedFile(PrintEngine& engine, const Text<30>& name);
+void AddNotFoundFile(PrintEngine& engine, const Text<30>& name);
+
+}  // namespace dovrin
