@@ -4,6 +4,7 @@
 // fixed order. It draws on an injected Console and reads an injected
 // Keyboard, so tests drive the same class the library exports.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/console.h"
@@ -37,6 +38,25 @@ class ScreenHandler {
   Keyboard& keyboard_;
 
   // ---- display (display.cpp) ----
+  void FirstCallInitialisation();
+  bool LoadControlBlock();                 // false: windowId names no window
+  void ClearMapArea();
+  void DisplayAllFields();
+  std::size_t FieldDataOffset(int fieldNumber) const;   // 1-based field
+  // Draws one field into the map buffer; during entry (inEntry_) only the
+  // character bytes change and each cell goes to the screen image at once.
+  void DrawField(int fieldNumber);
+  uint8_t AttributeFor(uint16_t flags, uint16_t colourIndex) const;
+  void RefreshMapArea();
+  void ShowChangedRange();
+  // Writes one character of the map area to the map buffer and the screen
+  // image and shows it (field entry's echo).
+  void ShowCharacterAt(int mapPosition, uint8_t character);
+  void PlaceScreenCursor(int mapPosition);   // 0 = top-left corner
+  void EndFunction();
+  void FullRepaint();
+  void BeepOnce();
+
   bool initialised_ = false;
   DisplayKind kind_ = DisplayKind::Colour;
   int screenRows_ = 25;
@@ -66,6 +86,10 @@ class ScreenHandler {
   uint8_t backgroundAttribute_ = 0x07;
 
   // ---- field entry (field_entry.cpp) ----
+  void ResetEntryState();     // start of every call: stack, Esc prefix
+  void RunFieldEntry();       // function 0x0004
+  void KeyboardPeek();        // function 0x0020
+
   bool insertMode_ = false;
   int cursor_ = 1;                    // map position of the cursor
   int editCount_ = 0;
