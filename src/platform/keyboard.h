@@ -12,11 +12,15 @@ enum ShiftState : uint8_t {
   kAltHeld = 0x08,
 };
 
+// Character 0 with scan code 0 is a key the PC keyboard has no identity
+// for (a typed character outside code page 437, say): the handler beeps.
 struct KeyEvent {
   enum Kind : uint8_t { Key, Resize } kind = Key;
   uint8_t character = 0;  // 0 or 0xE0 for extended keys
   uint8_t scan = 0;
   uint8_t shift = 0;      // ShiftState bits
+
+  bool operator==(const KeyEvent&) const = default;
 };
 
 class Keyboard {

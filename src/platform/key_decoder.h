@@ -1,0 +1,66 @@
+// Terminal input bytes -> PC key events. The sequences that xterm, tmux,
+// urxvt, the Linux console and kitty send are data (key_decoder.cpp); this
+// class only holds the bytes that have arrived and matches them. It does no
+// I/O and keeps no clock: its owner feeds it what read() returned and calls
+// Expire() when the ESC delay passed without more bytes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/keyboard.h"
+
+namespace dovrin {
+
+struct DecoderSettings {
+  // The terminal's erase character (termios VERASE): it is Backspace, the
+  // other of 0x08 and 0x7F is Ctrl+Backspace.
+  uint8_t erase = 0x7F;
+  // TERM=linux*: SS3 l, S, R, Q are the keypad's + - * /, ESC Tab is
+  // Shift+Tab and CSI 25~ to 34~ are Shift+F1 to Shift+F8 (kbd keymaps).
+  bool linuxConsole = false;
+};
+
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(DecoderSettings settings = {});
+
+  void Feed(const uint8_t* bytes, std::size_t count);
+  void Feed(const std::string& bytes) {
+    Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
+  // The next complete key event, in arrival order.
+  bool Next(KeyEvent& event);
+  // True when bytes are held that are the start of something longer (a
+  // lone ESC, a cut-off sequence or UTF-8 character): more bytes or Expire().
+  bool Waiting() const { return !pending_.empty(); }
+  // No more bytes came in time: a lone ESC is the Esc key, a cut-off
+  // sequence is dropped, a cut-off UTF-8 character is refused.
+  void Expire();
+
+  // Answers of the terminal to the keyboard-protocol probe. They are never
+  // keys; the decoder notes them.
+  bool KittyAnswered() const { return kittyAnswered_; }
+  bool DeviceAttributesAnswered() const { return attributesAnswered_; }
+
+  const DecoderSettings& Settings() const { return settings_; }
+
+ private:
+  enum class Outcome { Done, NeedMore };
+  // Decodes from the start of pending_; on Done, `used` bytes are consumed
+  // (possibly with no event: a dropped sequence or a reply).
+  Outcome DecodeOne(bool expired, std::size_t& used);
+  Outcome DecodeEscape(bool expired, std::size_t& used);
+  Outcome DecodeUtf8(bool expired, std::size_t& used);
+  void Emit(const KeyEvent& event) { events_.push_back(event); }
+  void Run(bool expired);
+
+  DecoderSettings settings_;
+  std::string pending_;           // bytes not yet decoded
+  std::deque<KeyEvent> events_;   // decoded, not yet taken
+  bool kittyAnswered_ = false;
+  bool attributesAnswered_ = false;
+};
+
+}  // namespace dovrin

@@ -1,0 +1,49 @@
+// The keyboard of a Linux terminal as a PC keyboard: reads the terminal's
+// bytes from the session's tty, turns them into PC key events through the
+// KeyDecoder and wakes with a Resize event when the window size changes.
+// On construction it hands the session the keyboard modes to switch on when
+// the session takes over the terminal (and off on every way out):
+// application keypad, Alt as an ESC prefix, modifyOtherKeys and, when the
+// terminal answers the query for it, the kitty keyboard protocol.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+
+namespace dovrin {
+
+class TerminalSession;
+
+class TerminalKeyboard : public Keyboard {
+ public:
+  explicit TerminalKeyboard(TerminalSession& session);
+  ~TerminalKeyboard() override;
+  TerminalKeyboard(const TerminalKeyboard&) = delete;
+  TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
+
+  KeyEvent Read() override;
+  bool Peek(KeyEvent& event) override;
+
+  // Milliseconds a lone ESC waits for a following byte ($ESCDELAY, 25).
+  int EscDelay() const { return escDelay_; }
+
+ private:
+  // Runs once, at the first read: asks for the kitty protocol, sets it on.
+  void ProbeOnce();
+  // Reads what the tty holds into the decoder, waiting at most timeoutMs
+  // (-1: no limit). False when nothing came (timeout, wake-up, end of input).
+  bool Fill(int timeoutMs);
+  // Takes the next complete event, waiting at most timeoutMs for bytes.
+  bool NextEvent(KeyEvent& event, int timeoutMs);
+
+  TerminalSession& session_;
+  KeyDecoder decoder_;
+  std::vector<KeyEvent> waiting_;   // decoded but not yet taken
+  int escDelay_ = 25;
+  bool probed_ = false;
+  bool endOfInput_ = false;
+};
+
+}  // namespace dovrin
