@@ -1,6 +1,7 @@
 // The keyboard of a Linux terminal as a PC keyboard: reads the terminal's
-// bytes from the session's tty, turns them into PC key events through the
-// KeyDecoder and wakes with a Resize event when the window size changes.
+// bytes from the session's input descriptor (terminal_session.h), turns
+// them into PC key events through the KeyDecoder and wakes with a Resize
+// event when the session asks for a repaint (window resized, continued).
 // On construction it hands the session the keyboard modes to switch on when
 // the session takes over the terminal (and off on every way out):
 // application keypad, Alt as an ESC prefix, modifyOtherKeys and, when the
@@ -14,11 +15,9 @@
 
 namespace dovrin {
 
-class TerminalSession;
-
 class TerminalKeyboard : public Keyboard {
  public:
-  explicit TerminalKeyboard(TerminalSession& session);
+  TerminalKeyboard();
   ~TerminalKeyboard() override;
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
@@ -38,7 +37,6 @@ class TerminalKeyboard : public Keyboard {
   // Takes the next complete event, waiting at most timeoutMs for bytes.
   bool NextEvent(KeyEvent& event, int timeoutMs);
 
-  TerminalSession& session_;
   KeyDecoder decoder_;
   std::vector<KeyEvent> waiting_;   // decoded but not yet taken
   int escDelay_ = 25;
