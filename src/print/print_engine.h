@@ -29,11 +29,19 @@ struct PageSetup {
   Text<36> detailFontString;
   uint16_t rowsPerPage = 0;
   bool chosen = false;   // a file's spacing, pitch and rows have been set once
+
+  PageSetup() { Clear(); }
+  // Every string blank, no rows: the state before the first file of a run.
+  void Clear();
 };
 
 // 22 lines of 20 characters shown on the main screen, newest first.
 struct PrintedFilesList {
   Text<20> entries[22];
+
+  PrintedFilesList() {
+    for (Text<20>& e : entries) e.Blank();
+  }
 };
 
 class PrintCallbacks {
@@ -43,6 +51,18 @@ class PrintCallbacks {
   virtual void ShowMainScreen() = 0;
   // Fixes the destination on the main screen just before the output opens.
   virtual void LockConfigurationArea() = 0;
+  // messageLine was shown once and has been blanked: blank the main screen's
+  // message field too and have the whole screen redrawn at its next display.
+  virtual void ClearMainScreenMessage() {}
+};
+
+// What the output of the run is connected to; decides how it is closed.
+enum class OutputKind : uint8_t {
+  kNone,      // not open
+  kFile,      // a disk file, a device or a file path
+  kCommand,   // a "|command" run by the shell, the stream on its input
+  kSpooler,   // the print spooler's raw-job command, the stream on its input
+  kSocket,    // a raw TCP connection to a network printer
 };
 
 // Everything the engine keeps for the run; one instance inside the Program.
@@ -57,6 +77,15 @@ struct PrintEngine {
   uint32_t pageCounter = 0;
   FileStatus firstFailedWrite;   // first failed write since the last report
   bool writeFailed = false;
+
+  // The output's connection: the process the stream is piped to (or -1), and
+  // an unlinked file that collects that process's error output (or -1).
+  OutputKind outputKind = OutputKind::kNone;
+  int outputChild = -1;
+  int childErrors = -1;
+  bool ignoringSigpipe = false;   // SIGPIPE was ignored for this output
+
+  PrintEngine();
 };
 
 // The engine's view of the run: the record and run state it reads and

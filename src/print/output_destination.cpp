@@ -1,0 +1,156 @@
+// The output of the run: one disk file or printer port, opened once, every
+// printed file written to it, closed at the end. Lines are framed here: a
+// printer gets line feed, text, carriage return; a disk file text, carriage
+// return, line feed; trailing spaces are dropped. The stream is buffered by
+// the output file (one write per buffer). A failed write does not stop the
+// printing; the first one is kept and reported when the file ends.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "print/print_engine.h"
+#include "print/printer_port.h"
+
+namespace dovrin {
+
+namespace {
+
+void RecordFailedWrite(PrintEngine& engine, FileStatus status) {
+  if (engine.writeFailed) return;
+  engine.writeFailed = true;
+  engine.firstFailedWrite = status;
+}
+
+// Writing into a pipe or socket whose reader has gone must fail the write,
+// not end the program.
+void IgnoreSigpipe(PrintEngine& engine) {
+  struct sigaction current;
+  if (::sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  if (::sigaction(SIGPIPE, &ignore, nullptr) == 0) engine.ignoringSigpipe = true;
+}
+
+void RestoreSigpipe(PrintEngine& engine) {
+  if (!engine.ignoringSigpipe) return;
+  struct sigaction restore{};
+  restore.sa_handler = SIG_DFL;
+  sigemptyset(&restore.sa_mask);
+  ::sigaction(SIGPIPE, &restore, nullptr);
+  engine.ignoringSigpipe = false;
+}
+
+OutputKind KindOf(PortTarget::Kind kind) {
+  switch (kind) {
+    case PortTarget::Kind::kCommand: return OutputKind::kCommand;
+    case PortTarget::Kind::kSpooler: return OutputKind::kSpooler;
+    case PortTarget::Kind::kSocket: return OutputKind::kSocket;
+    default: return OutputKind::kFile;
+  }
+}
+
+FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
+  PrintEngine& engine = ctx.engine;
+  const PortTarget target = ResolvePrinterPort(portName);
+  IgnoreSigpipe(engine);
+  PortConnection connection;
+  const FileStatus status = OpenPort(target, connection);
+  if (!status.Ok()) {
+    RestoreSigpipe(engine);
+    return status;
+  }
+  engine.outputKind = KindOf(target.kind);
+  engine.outputChild = connection.child;
+  engine.childErrors = connection.childErrors;
+  return ctx.run.outputFile.AttachOutput(connection.fd);
+}
+
+}  // namespace
+
+FileStatus PrepareOutput(PrintContext& ctx) {
+  LineSequentialFile& out = ctx.run.outputFile;
+  const PrintSettings& settings = ctx.config.settings;
+  if (out.IsOpen() || ctx.engine.outputKind != OutputKind::kNone) CloseOutput(ctx);
+
+  out.nameField.Blank();
+  std::string_view portName;
+  if (settings.ToPrinter()) {
+    portName = settings.printerPort.UsedPart().substr(0, 4);
+    std::memcpy(out.nameField.c, portName.data(), portName.size());
+    out.nameField[portName.size()] = ':';
+  } else {
+    out.nameField.Assign(settings.diskFileName.View());
+  }
+
+  ctx.callbacks.LockConfigurationArea();
+
+  FileStatus status;
+  if (settings.ToPrinter()) {
+    status = OpenPrinter(ctx, portName);
+  } else {
+    status = out.OpenOutput();
+    if (status.Ok()) ctx.engine.outputKind = OutputKind::kFile;
+  }
+  if (!status.Ok()) {
+    ctx.engine.outputKind = OutputKind::kNone;
+    ctx.run.messageLine = FileErrorMessage(out.InternalName(), status);
+  }
+  ctx.engine.writeFailed = false;
+  return status;
+}
+
+void WriteOutputLine(PrintContext& ctx, const OutputLine& line) {
+  LineSequentialFile& out = ctx.run.outputFile;
+  if (!out.IsOpen()) return;
+  const std::size_t n = line.Trimmed().size();
+  char framed[OutputLine::size() + 2];
+  if (ctx.config.settings.ToPrinter()) {
+    framed[0] = '\n';
+    std::memcpy(framed + 1, line.c, n);
+    framed[n + 1] = '\r';
+  } else {
+    std::memcpy(framed, line.c, n);
+    framed[n] = '\r';
+    framed[n + 1] = '\n';
+  }
+  const FileStatus status = out.Write(framed, n + 2);
+  if (!status.Ok()) RecordFailedWrite(ctx.engine, status);
+}
+
+void FlushOutput(PrintContext& ctx) {
+  LineSequentialFile& out = ctx.run.outputFile;
+  if (!out.IsOpen()) return;
+  const FileStatus status = out.Flush();
+  if (!status.Ok()) RecordFailedWrite(ctx.engine, status);
+}
+
+void CloseOutput(PrintContext& ctx) {
+  PrintEngine& engine = ctx.engine;
+  LineSequentialFile& out = ctx.run.outputFile;
+  if (!out.IsOpen() && engine.outputKind == OutputKind::kNone) return;
+
+  FlushOutput(ctx);
+  if (engine.outputKind == OutputKind::kSocket && out.IsOpen()) DrainSocket(out.Descriptor());
+  out.Close();
+  if (engine.outputChild > 0)
+    EndPortProcess(engine.outputChild, engine.childErrors, out.nameField.Trimmed(),
+                   engine.outputKind == OutputKind::kSpooler);
+  else if (engine.childErrors >= 0)
+    ::close(engine.childErrors);
+
+  // The last lines (the printer reset) went after the last file's report.
+  if (engine.writeFailed) {
+    const Text<80> message = FileErrorMessage(out.InternalName(), engine.firstFailedWrite);
+    std::fprintf(stderr, "DOVRIN: %.*s\n", static_cast<int>(message.Trimmed().size()), message.c);
+    engine.writeFailed = false;
+  }
+  RestoreSigpipe(engine);
+  engine.outputKind = OutputKind::kNone;
+  engine.outputChild = -1;
+  engine.childErrors = -1;
+}
+
+}  // namespace dovrin

@@ -1,0 +1,53 @@
+// Printer ports: what a port name such as "LPT1" stands for on this system.
+// The environment variable XELPORT_<NAME> comes first; without it PRN and
+// LPT1 go to the print spooler's default destination, LPT2 and LPT3 to the
+// parallel devices, COM1 to COM4 to the serial devices; any other name
+// stands for nothing.
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+#include "platform/line_file.h"
+
+namespace dovrin {
+
+struct PortTarget {
+  enum class Kind {
+    kNone,      // the name cannot be opened
+    kPath,      // a device or file, opened for writing
+    kDevice,    // a built-in device: opened, never created
+    kCommand,   // text is a shell command that takes the stream on its input
+    kSocket,    // text is HOST:PORT of a raw network printer
+    kSpooler,   // the spooler's default destination, as a raw job
+  };
+  Kind kind = Kind::kNone;
+  const char* text = "";   // NUL-terminated; lives as long as the environment
+};
+
+// The name is the port's used part without its colon, at most 4 characters.
+PortTarget ResolvePrinterPort(std::string_view portName);
+
+// An opened port: the descriptor the stream is written to and, for a command
+// or the spooler, the process that reads it.
+struct PortConnection {
+  int fd = -1;
+  int child = -1;         // process id, or -1
+  int childErrors = -1;   // unlinked file collecting the process's error output
+};
+
+// Opens the port. A name that stands for nothing, a device that cannot be
+// opened, a command that cannot be started and a refused connection all
+// give a status beginning with "9".
+FileStatus OpenPort(const PortTarget& target, PortConnection& connection);
+
+// Ends the stream on a socket so the printer keeps all it was sent: no more
+// output, then what the printer sends back is read until it closes, for a
+// bounded time. The caller closes the descriptor afterwards.
+void DrainSocket(int fd);
+
+// Waits a bounded time for the port's process after its input was closed,
+// copies what it wrote to its error output to stderr and reports there an
+// end other than exit status 0. portName says which output it was.
+void EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler);
+
+}  // namespace dovrin
