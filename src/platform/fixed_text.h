@@ -17,10 +17,11 @@ struct Text {
 
   static constexpr std::size_t size() { return N; }
 
-  // Copies s in, cut at N and padded with spaces.
+  // Copies s in, cut at N and padded with spaces. s may be a view of this
+  // very field (t.Assign(t.UsedPart())), so the copy must allow overlap.
   void Assign(std::string_view s) {
     const std::size_t n = std::min(N, s.size());
-    std::memcpy(c, s.data(), n);
+    if (n > 0) std::memmove(c, s.data(), n);
     std::memset(c + n, ' ', N - n);
   }
   template <std::size_t M>
@@ -45,7 +46,7 @@ struct Text {
   // Comparison with one value, as a padded field compares: "Y" equals "Y   ".
   bool Is(std::string_view v) const {
     if (v.size() > N) return false;
-    if (std::memcmp(c, v.data(), v.size()) != 0) return false;
+    if (!v.empty() && std::memcmp(c, v.data(), v.size()) != 0) return false;
     for (std::size_t i = v.size(); i < N; ++i)
       if (c[i] != ' ') return false;
     return true;

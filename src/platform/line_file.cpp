@@ -52,7 +52,9 @@ static std::string OpenName(const Text<52>& field) { return std::string(field.Tr
 FileStatus LineSequentialFile::OpenInput() {
   if (IsOpen()) Close();
   const std::string name = OpenName(nameField);
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so a FIFO nobody writes to reads as an empty
+  // file instead of stopping the program; reads then block as usual.
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     Fail(errno);
     return status_;
@@ -61,6 +63,13 @@ FileStatus LineSequentialFile::OpenInput() {
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     Fail(EISDIR);
+    return status_;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    const int error = errno;
+    ::close(fd);
+    Fail(error);
     return status_;
   }
   fd_ = fd;
