@@ -1,0 +1,89 @@
+// The configuration file: looked up, read once, never written.
+//
+// The lookup asks DOSFF for ordinary files only (attribute word 0), so a
+// directory that bears the configuration file's name counts as no file at
+// all: the built-in record is used and nothing is reported. The line file
+// refuses to open a directory in any case, for callers that skip the lookup.
+#include "app/configuration.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/line_file.h"
+
+namespace dovrin {
+
+namespace {
+
+constexpr std::size_t kEnvArea = 128;   // the result area, of which 121 count
+constexpr std::size_t kLookupPathLimit = 79;
+
+// The failure goes to messageLine and, the screens not being up yet, to
+// the console as one line in one write.
+void ReportFailure(RunState& run, FileStatus status, int consoleFd) {
+  run.messageLine = FileErrorMessage(run.configFile.InternalName(), status);
+  char line[sizeof run.messageLine.c + 1];
+  std::memcpy(line, run.messageLine.c, sizeof run.messageLine.c);
+  line[sizeof run.messageLine.c] = '\n';
+  std::size_t done = 0;
+  while (done < sizeof line) {
+    const ssize_t n = ::write(consoleFd, line + done, sizeof line - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+void DetermineConfigFileName(RunState& run, const VivoraruBinding& services) {
+  char area[kEnvArea];
+  std::memset(area, 0, sizeof area);
+  char name[] = "XELCFG";
+  run.lastReturnCode = services.dosGetEnvString(name, area);
+  if (area[0] == '\0') return;
+  AssignFromArea(run.configFileName, area, kEnvValueLimit);
+}
+
+bool LocateConfigurationFile(const Text<52>& name, RunState& run, const VivoraruBinding& services) {
+  // A directory part (always blank here) and the name, each up to its
+  // first space, then NUL.
+  std::string path(name.UsedPart());
+  if (path.size() > kLookupPathLimit) path.resize(kLookupPathLimit);
+  DirectoryRecord record;
+  std::memset(&record, 0, sizeof record);
+  record.attributes.set(0);
+  run.lastReturnCode = services.dosff(path.data(), &record);
+  return run.lastReturnCode == kServiceOk;
+}
+
+void LoadConfiguration(RunState& run, ConfigurationRecord& config, const VivoraruBinding& services,
+                       int consoleFd) {
+  for (FontEntry& entry : config.fonts.entries) {
+    entry.description.Blank();
+    entry.selection.Blank();
+  }
+  // The file is opened under the same name the lookup found: the used part.
+  run.configFile.nameField.Assign(run.configFileName.UsedPart());
+  if (!LocateConfigurationFile(run.configFileName, run, services)) return;
+
+  FileStatus status = run.configFile.OpenInput();
+  if (!status.Ok()) ReportFailure(run, status, consoleFd);
+
+  char record[sizeof(ConfigurationRecord)];
+  status = run.configFile.ReadRecord(record);
+  if (!status.Ok() && !status.AtEnd()) ReportFailure(run, status, consoleFd);
+  // After a failed read the file stays open; the run's end closes it.
+  if (!status.Ok()) return;
+
+  BackslashesToEscape(record, sizeof record);
+  std::memcpy(config.Bytes(), record, sizeof record);
+  run.configFile.Close();
+}
+
+void ConvertEscapes(ConfigurationRecord& config) {
+  BackslashesToEscape(config.Bytes(), sizeof config);
+}
+
+}  // namespace dovrin

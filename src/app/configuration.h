@@ -1,0 +1,32 @@
+// Loading the configuration file: its name from XELCFG, the lookup through
+// the library's DOSFF, the one record read over the built-in record, and
+// the escape conversion. The file is only ever read.
+#pragma once
+#include <unistd.h>
+
+#include "app/configuration_record.h"
+#include "app/library_binding.h"
+#include "app/run_state.h"
+#include "platform/fixed_text.h"
+
+namespace dovrin {
+
+// configFileName from the environment variable XELCFG (cut to 52); left
+// as it is when the variable is not set or empty.
+void DetermineConfigFileName(RunState& run, const VivoraruBinding& services);
+
+// Whether DOSFF finds the named file (used up to its first space). Only
+// ordinary files are looked for: a directory of that name is not found.
+bool LocateConfigurationFile(const Text<52>& name, RunState& run, const VivoraruBinding& services);
+
+// Blanks the font table, then reads the first line of the file named by
+// configFileName over the whole record. A file that is not found leaves
+// the rest of the built-in record; an open or read failure is reported in
+// messageLine and as one line on the console (consoleFd).
+void LoadConfiguration(RunState& run, ConfigurationRecord& config, const VivoraruBinding& services,
+                       int consoleFd = STDERR_FILENO);
+
+// Every backslash of the record becomes ESC.
+void ConvertEscapes(ConfigurationRecord& config);
+
+}  // namespace dovrin

@@ -1,0 +1,44 @@
+// The program takes its screen handler and platform services from
+// libvivoraru.so, found beside the program itself and bound entry point by
+// entry point at start-up. A missing library or entry point is a clear
+// message for the caller to print before it gives up; nothing is bound in
+// halves.
+#pragma once
+#include <string>
+
+#include "platform/dos_services.h"
+#include "screenio/wsio.h"
+
+namespace dovrin {
+
+using WsioEntryPoint = decltype(&WSIO);
+
+struct VivoraruBinding {
+  WsioEntryPoint wsio = nullptr;
+  BitopEntryPoint bitop = nullptr;
+  FindFirstEntryPoint dosff = nullptr;
+  FindFirstEntryPoint dosFindFirst = nullptr;
+  FindNextEntryPoint dosFindNext = nullptr;
+  GetEnvStringEntryPoint dosGetEnvString = nullptr;
+  void* library = nullptr;  // the dlopen handle, kept for the whole run
+};
+
+constexpr const char* kVivoraruFileName = "libvivoraru.so";
+
+// The directory the running program was started from (the target of
+// /proc/self/exe without its last component), or "" when it cannot be told.
+std::string ProgramDirectory();
+
+// Loads libvivoraru.so from the program's directory and binds all six
+// entry points. On failure the binding is left empty and error says which
+// library or which entry point is missing.
+bool BindLibrary(VivoraruBinding& binding, std::string& error);
+// The same from a given library path (the program passes its own).
+bool BindLibraryAt(VivoraruBinding& binding, const std::string& path, std::string& error);
+
+// Binds the platform services linked into this executable (tests, and the
+// build that links the library's routines in); WSIO is bound separately.
+// Defined in linked_services.cpp.
+void BindLinkedServices(VivoraruBinding& binding);
+
+}  // namespace dovrin
