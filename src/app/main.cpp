@@ -1,0 +1,18 @@
+// dovrin: prints plain text files on a PCL printer or into a disk file. The
+// screen handler and the platform services come from libvivoraru.so beside
+// the program, bound by name at start. Command-line arguments are ignored.
+#include <cstdio>
+#include <string>
+
+#include "app/library_binding.h"
+#include "app/program_control.h"
+
+int main(int, char**) {
+  dovrin::VivoraruBinding binding;
+  std::string error;
+  if (!dovrin::BindLibrary(binding, error)) {
+    std::fprintf(stderr, "dovrin: cannot start: %s\n", error.c_str());
+    return 1;
+  }
+  return dovrin::RunProgram(binding);
+}

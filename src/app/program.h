@@ -1,0 +1,53 @@
+// The program's one working area: the run state, the configuration record
+// (printer profile, settings, font table), the print engine's state and the
+// forms' screen maps and dialogue state. It is created once before the run
+// starts and handed on by reference; nothing is allocated after that.
+#pragma once
+
+#include "app/configuration_record.h"
+#include "app/library_binding.h"
+#include "app/run_state.h"
+#include "print/print_engine.h"
+#include "screens/dialogue.h"
+#include "screens/font_screen.h"
+#include "screens/main_screen.h"
+
+namespace dovrin {
+
+struct Program;
+
+// What the print engine asks of program control while it prints.
+class ProgramCallbacks : public PrintCallbacks {
+ public:
+  explicit ProgramCallbacks(Program& program) : program_(program) {}
+  void ShowMainScreen() override;
+  void LockConfigurationArea() override;
+  void ClearMainScreenMessage() override;
+
+ private:
+  Program& program_;
+};
+
+struct Program {
+  VivoraruBinding binding;
+  RunState run;
+  ConfigurationRecord config = BuiltInConfigurationRecord();
+  PrintEngine engine;
+  Dialogue dialogue{binding, run};
+  // The directory browser's list and screen join here with the browser.
+  MainScreen mainScreen;
+  FontScreen fontScreen;
+  ProgramCallbacks callbacks{*this};
+  PrintContext print{config, run, engine, callbacks};
+
+  explicit Program(const VivoraruBinding& services) : binding(services) {
+    InitMainScreen(mainScreen);
+    InitFontScreen(fontScreen);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  MainScreenData MainData() { return MainScreenData{run, config, engine.printedFiles}; }
+};
+
+}  // namespace dovrin

@@ -1,0 +1,156 @@
+// Program control: the run from start-up to the printer reset at the end.
+#include "app/program_control.h"
+
+#include <memory>
+
+#include "app/configuration.h"
+
+namespace dovrin {
+
+namespace {
+
+// The configuration and output area of the main screen, hidden and locked
+// once the output is open.
+constexpr int kLockedFields[] = {main_field::kHint,          main_field::kConfigFileName,
+                                 main_field::kOutputLabel,   main_field::kOutput,
+                                 main_field::kOutputHelp,    main_field::kDiskFileLabel,
+                                 main_field::kDiskFileName,  main_field::kPrinterPortLabel,
+                                 main_field::kPrinterPort};
+
+// A message is shown for one interaction only: blank it, blank the main
+// screen's copy and have the whole screen redrawn at the next display.
+void ForgetShownMessage(Program& p) {
+  p.run.messageLine.Blank();
+  p.mainScreen.state.map.BlankField(main_field::kMessage);
+  p.dialogue.lastShownScreen.Blank();
+}
+
+}  // namespace
+
+void ProgramCallbacks::ShowMainScreen() {
+  dovrin::ShowMainScreen(program_.dialogue, program_.mainScreen, program_.MainData());
+}
+
+void ProgramCallbacks::LockConfigurationArea() { dovrin::LockConfigurationArea(program_); }
+
+void ProgramCallbacks::ClearMainScreenMessage() {
+  program_.mainScreen.state.map.BlankField(main_field::kMessage);
+  program_.dialogue.lastShownScreen.Blank();
+}
+
+void LockConfigurationArea(Program& p) {
+  MainScreen& m = p.mainScreen;
+  m.configurationLine.Assign(p.config.profile.printerName.View());
+  m.state.map.SetFieldText(main_field::kConfigurationLine, m.configurationLine.View());
+  m.state.keyTable.Set(2, ActionCode::kDisabled);
+  m.state.map.BlankField(main_field::kLegendF2);
+  for (int field : kLockedFields) m.state.map.SetFlags(field, kFlagsLocked);
+}
+
+void StartUp(Program& p) {
+  p.run.GiveInitialFileNames();
+  // The directory browser's line table and list are prepared here.
+  ClearMessage(p.dialogue, p.mainScreen.state);
+  ClearMessage(p.dialogue, p.fontScreen.state);
+  DetermineConfigFileName(p.run, p.binding);
+  LoadConfiguration(p.run, p.config, p.binding);
+  ConvertEscapes(p.config);
+  // The current directory is listed here for the browser.
+  CaptureHeadingDate(p.engine);
+  ResetPagePosition(p.engine);
+  ResetPrintedFilesList(p.engine);
+}
+
+void ReloadConfiguration(Program& p) {
+  if (!LocateConfigurationFile(p.run.configFileName, p.run, p.binding)) {
+    p.run.messageLine.Assign(program_message::kConfigurationNotFound);
+    return;
+  }
+  // A file that is found but cannot be read leaves the configuration in use
+  // as it was, instead of half of it blanked.
+  const ConfigurationRecord previous = p.config;
+  if (p.run.configFile.IsOpen()) p.run.configFile.Close();
+  p.run.messageLine.Blank();
+  // The screen is the user's now: the error goes to the message line only.
+  LoadConfiguration(p.run, p.config, p.binding, -1);
+  const FileStatus status = p.run.configFile.Status();
+  if (!status.Ok() || p.run.configFile.IsOpen()) {
+    p.config = previous;
+    if (p.run.configFile.IsOpen()) p.run.configFile.Close();
+    if (p.run.messageLine.IsBlank()) p.run.messageLine.Assign(program_message::kConfigurationEmpty);
+    return;
+  }
+  ConvertEscapes(p.config);
+}
+
+bool MainLoopPass(Program& p) {
+  PlaceCursorOnFileName(p.mainScreen);
+  if (p.config.settings.blankFileName.Is("Y")) p.run.fileName.Blank();
+  p.run.mainKey = RunMainScreen(p.dialogue, p.mainScreen, p.MainData());
+  if (!p.run.messageLine.IsBlank()) ForgetShownMessage(p);
+
+  switch (p.run.mainKey) {
+    case 3:
+      return false;
+    case 1:
+      RunFontScreen(p.dialogue, p.fontScreen, p.config.fonts);
+      return true;
+    case 2:
+      // Reachable only until the output is open: then F2 is disabled.
+      ReloadConfiguration(p);
+      return true;
+    default:
+      break;
+  }
+
+  if (p.run.outputPending && PrepareOutput(p.print).Ok()) p.run.outputPending = false;
+
+  if (p.run.mainKey == 4) {
+    // The directory browser runs here.
+    p.run.messageLine.Assign(program_message::kBrowserNotAvailable);
+    return true;
+  }
+  if (p.run.fileName.IsBlank()) return true;
+  if (p.run.fileName.Is("CTL")) {
+    // The control file DOVRIN.CTL is run here.
+    p.run.messageLine.Assign(program_message::kControlFileNotAvailable);
+    return true;
+  }
+  // Without an open output nothing would reach the printer: the output's
+  // error message stays for the user and the next pass opens it again.
+  if (p.run.outputPending) return true;
+  PrintOneFile(p.print);
+  // What a file produced is on its way before the next key is awaited.
+  FlushOutput(p.print);
+  return true;
+}
+
+void MainLoop(Program& p) {
+  while (MainLoopPass(p)) {
+  }
+}
+
+void ExitPath(Program& p) {
+  WriteOutputLine(p.print, ClosingLine(p.config));
+  Shutdown(p);
+}
+
+void Shutdown(Program& p) {
+  // The directory browser's screen is ended first, here.
+  if (p.run.textFile.IsOpen()) p.run.textFile.Close();
+  CloseOutput(p.print);
+  if (p.run.configFile.IsOpen()) p.run.configFile.Close();
+  EndScreen(p.dialogue, p.mainScreen.state);
+  EndScreen(p.dialogue, p.fontScreen.state);
+}
+
+int RunProgram(const VivoraruBinding& binding) {
+  // The one working area, made before the run starts.
+  auto program = std::make_unique<Program>(binding);
+  StartUp(*program);
+  MainLoop(*program);
+  ExitPath(*program);
+  return 0;
+}
+
+}  // namespace dovrin

@@ -1,0 +1,167 @@
+// The common dialogue of the forms: display, read, key decoding, messages
+// and the marking of fields in error.
+#include "screens/dialogue.h"
+
+#include <cstring>
+
+namespace dovrin {
+
+namespace {
+
+// Two characters per key code 1 to 40, in code order.
+constexpr char kKeyNames[] = "F1F2F3F4F5F6F7F8F9F0S1S2S3S4S5S6S7S8S9S0C1C2C3C4C5C6C7C8C9C0A1A2A3A4A5A6A7A8A9A0";
+static_assert(sizeof kKeyNames == 81);
+
+// The word, four spaces for the key name, then the rest.
+constexpr char kInvalidKeyTemplate[] = "PFkey    is invalid.";
+static_assert(sizeof kInvalidKeyTemplate == 21);
+
+constexpr uint16_t kDisplayFunctions = kFunctionDisplay;                    // 2
+constexpr uint16_t kFirstDisplayFunctions = kFunctionClear | kFunctionDisplay;  // 3
+
+constexpr uint16_t kBitopOr = 14;
+
+}  // namespace
+
+void InitScreenState(ScreenState& screen, const FormSpec& spec, std::string_view name,
+                     std::span<const ActionCode> keys, int messageField) {
+  BuildScreenMap(screen.map, spec);
+  screen.screenName.Assign(name);
+  const int count = keys.size() < KeyActionTable::kMaxKeys ? static_cast<int>(keys.size()) : KeyActionTable::kMaxKeys;
+  screen.keyTable.count = count;
+  for (int i = 0; i < count; ++i) screen.keyTable.actions[i] = keys[i];
+  screen.messageField = messageField;
+  screen.messageCount = 0;
+  screen.messageShown = 'N';
+  screen.action = ActionCode::kListening;
+  screen.pageKeysAsFunctionKeys = false;
+}
+
+void CallScreenHandler(Dialogue& d, ScreenState& screen, uint16_t functions) {
+  ScreenMap& m = screen.map;
+  m.control.functions = functions;
+  d.binding.wsio(&m.control, m.fields, m.data, m.colours, &m.palette);
+  m.control.functions = 0;
+}
+
+Text<3> BuildKeyName(int16_t keyCode) {
+  Text<3> name;
+  switch (keyCode) {
+    case 0: name.Assign("En"); return name;
+    case 100: name.Assign("Up"); return name;
+    case 101: name.Assign("Dn"); return name;
+    case 102: name.Assign("Tp"); return name;
+    case 103: name.Assign("Bt"); return name;
+    default: break;
+  }
+  if (keyCode >= 1 && keyCode <= 40) {
+    name.Assign(std::string_view(kKeyNames + 2 * (keyCode - 1), 2));
+    return name;
+  }
+  // A sign position and five digits; the first three digits lose their
+  // leading zeros, a minus stands just before the first digit shown.
+  const int value = keyCode;
+  unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+  char field[6];
+  for (int i = 5; i >= 1; --i) {
+    field[i] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  field[0] = ' ';
+  int firstShown = 1;
+  while (firstShown <= 3 && field[firstShown] == '0') field[firstShown++] = ' ';
+  if (value < 0) field[firstShown - 1] = '-';
+  name.Assign(std::string_view(field + 3, 3));
+  return name;
+}
+
+void PostMessage(Dialogue& d, ScreenState& screen) {
+  if (screen.messageCount < 1) {
+    ++screen.messageCount;
+    screen.messageShown = 'Y';
+    if (screen.messageField > 0) screen.map.SetFieldText(screen.messageField, d.run.messageLine.View());
+  } else {
+    screen.messageShown = 'N';
+  }
+}
+
+void ClearMessage(Dialogue& d, ScreenState& screen) {
+  screen.messageCount = 0;
+  if (screen.messageField > 0) screen.map.BlankField(screen.messageField);
+  d.run.messageLine.Blank();
+}
+
+void ReportInvalidKey(Dialogue& d, ScreenState& screen) {
+  d.keyName = BuildKeyName(d.lastKey);
+  char text[20];
+  std::memcpy(text, kInvalidKeyTemplate, 20);
+  std::memcpy(text + 6, d.keyName.c, 3);
+  d.run.messageLine.Assign(std::string_view(text, 20));
+  PostMessage(d, screen);
+}
+
+void MarkFieldInError(Dialogue& d, ScreenState& screen, int field) {
+  // OR the blink bit into the field's flag word, in place.
+  BigEndian16 operation, length;
+  operation = kBitopOr;
+  length = 2;
+  unsigned char blink[2] = {0x00, static_cast<unsigned char>(kBlink)};
+  BigEndian16& flags = screen.map.fields[field - 1].flags;
+  d.run.lastReturnCode = d.binding.bitop(&operation, &length, blink, &flags, &flags);
+  if (screen.action != ActionCode::kError) {
+    screen.map.control.cursor = static_cast<uint16_t>(screen.map.Start(field));
+    screen.action = ActionCode::kError;
+  }
+  PostMessage(d, screen);
+}
+
+void DisplayScreen(Dialogue& d, ScreenState& screen) {
+  const bool sameScreen = d.lastShownScreen == screen.screenName;
+  CallScreenHandler(d, screen, sameScreen ? kDisplayFunctions : kFirstDisplayFunctions);
+  d.lastShownScreen = screen.screenName;
+  screen.action = ActionCode::kListening;
+}
+
+void ShowScreen(Dialogue& d, ScreenState& screen, FormSteps& steps) {
+  steps.Fill(screen);
+  PostMessage(d, screen);
+  DisplayScreen(d, screen);
+}
+
+void InteractOnce(Dialogue& d, ScreenState& screen, FormSteps& steps) {
+  screen.action = ActionCode::kInvalid;
+  CallScreenHandler(d, screen, kFunctionEntry);
+  d.lastShownScreen = screen.screenName;
+  if (screen.pageKeysAsFunctionKeys) {
+    // PgUp and PgDn page like F7 and F8; Ctrl+PgUp and Ctrl+PgDn become the
+    // untaken Shift+F7 and Shift+F8.
+    switch (screen.KeyCode()) {
+      case 100: screen.map.control.keyCode = 7; break;
+      case 101: screen.map.control.keyCode = 8; break;
+      case 102: screen.map.control.keyCode = 17; break;
+      case 103: screen.map.control.keyCode = 18; break;
+      default: break;
+    }
+  }
+  ClearMessage(d, screen);
+  d.lastKey = screen.KeyCode();
+  screen.action = screen.keyTable.For(d.lastKey);
+  if (screen.action == ActionCode::kAccept) steps.Accept(screen);
+  if (screen.action == ActionCode::kInvalid || screen.action == ActionCode::kDisabled)
+    ReportInvalidKey(d, screen);
+  if (screen.action != ActionCode::kAccept && screen.action != ActionCode::kLeave)
+    DisplayScreen(d, screen);
+}
+
+void RunScreen(Dialogue& d, ScreenState& screen, FormSteps& steps) {
+  ShowScreen(d, screen, steps);
+  while (screen.action != ActionCode::kAccept && screen.action != ActionCode::kLeave)
+    InteractOnce(d, screen, steps);
+}
+
+void EndScreen(Dialogue& d, ScreenState& screen) {
+  CallScreenHandler(d, screen, kFunctionEnd);
+  d.lastShownScreen.Blank();
+}
+
+}  // namespace dovrin

@@ -1,0 +1,115 @@
+// The dialogue every form runs around the screen handler: fill the map from
+// the program state and show it, let the user edit until a key ends the
+// entry, look the key up in the form's key table, run the form's accept
+// step, and answer any key the form does not take with one fixed message.
+//
+// The handler is reached only through the WSIO entry of the library
+// binding; BITOP of the same binding marks a field in error.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "app/library_binding.h"
+#include "app/run_state.h"
+#include "platform/fixed_text.h"
+#include "screens/screen_map.h"
+
+namespace dovrin {
+
+// What the current key means to a form, or where its dialogue stands.
+enum class ActionCode : char {
+  kAccept = ' ',     // run the accept step, then leave unless it found an error
+  kLeave = 'X',      // leave at once, nothing taken over
+  kInvalid = '0',    // not a key of this form
+  kDisabled = 'D',   // a key of this form, disabled for now (treated as invalid)
+  kListening = 'L',  // just displayed, waiting for input
+  kError = 'E',      // the accept step found a field in error
+};
+
+// One action per key code 0 to count-1; any other code counts as invalid.
+struct KeyActionTable {
+  static constexpr int kMaxKeys = 10;
+  ActionCode actions[kMaxKeys];
+  int count = 0;
+
+  ActionCode For(int keyCode) const {
+    return keyCode >= 0 && keyCode < count ? actions[keyCode] : ActionCode::kInvalid;
+  }
+  void Set(int keyCode, ActionCode action) {
+    if (keyCode >= 0 && keyCode < count) actions[keyCode] = action;
+  }
+};
+
+// Per-form dialogue state, alive for the whole run.
+struct ScreenState {
+  ScreenMap map;
+  Text<6> screenName;
+  ActionCode action = ActionCode::kListening;
+  KeyActionTable keyTable;
+  int16_t messageCount = 0;
+  char messageShown = 'N';
+  int messageField = 0;            // field number of the form's message field
+  bool pageKeysAsFunctionKeys = false;   // the directory browser's PgUp/PgDn as F7/F8
+
+  int16_t KeyCode() const { return map.control.keyCode.signedValue(); }
+};
+
+// The dialogue state shared by all forms, owned by program control.
+struct Dialogue {
+  const VivoraruBinding& binding;
+  RunState& run;
+  Text<6> lastShownScreen;   // blank: none shown, or a full redraw is asked for
+  int16_t lastKey = 0;
+  Text<3> keyName;
+
+  Dialogue(const VivoraruBinding& b, RunState& r) : binding(b), run(r) {
+    lastShownScreen.Blank();
+    keyName.Blank();
+  }
+};
+
+// A form's own steps around the common dialogue.
+class FormSteps {
+ public:
+  virtual ~FormSteps() = default;
+  virtual void Fill(ScreenState& screen) = 0;
+  virtual void Accept(ScreenState& screen) = 0;
+};
+
+// A form's steps from two callables (fill, accept).
+template <class FillStep, class AcceptStep>
+class StepsOf : public FormSteps {
+ public:
+  StepsOf(FillStep fill, AcceptStep accept) : fill_(fill), accept_(accept) {}
+  void Fill(ScreenState&) override { fill_(); }
+  void Accept(ScreenState&) override { accept_(); }
+
+ private:
+  FillStep fill_;
+  AcceptStep accept_;
+};
+
+// A form's map from its description, its name, its initial key table (in
+// key-code order) and its message field; the message state reset.
+void InitScreenState(ScreenState& screen, const FormSpec& spec, std::string_view name,
+                     std::span<const ActionCode> keys, int messageField);
+
+void RunScreen(Dialogue& d, ScreenState& screen, FormSteps& steps);
+void ShowScreen(Dialogue& d, ScreenState& screen, FormSteps& steps);
+void DisplayScreen(Dialogue& d, ScreenState& screen);
+void InteractOnce(Dialogue& d, ScreenState& screen, FormSteps& steps);
+void PostMessage(Dialogue& d, ScreenState& screen);
+void ClearMessage(Dialogue& d, ScreenState& screen);
+void ReportInvalidKey(Dialogue& d, ScreenState& screen);
+void MarkFieldInError(Dialogue& d, ScreenState& screen, int field);
+void EndScreen(Dialogue& d, ScreenState& screen);
+
+// "En ", "F7 ", "S1 ", "A0 ", "Up " ..., or the numeric form for any other code.
+Text<3> BuildKeyName(int16_t keyCode);
+
+// One call of the handler with the given function bits; the function word
+// is set back to 0 afterwards. The handler's result is not examined.
+void CallScreenHandler(Dialogue& d, ScreenState& screen, uint16_t functions);
+
+}  // namespace dovrin

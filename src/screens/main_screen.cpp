@@ -1,0 +1,290 @@
+// The main options screen: its description, fill and accept steps, and the
+// number conversion its numeric fields go through.
+#include "screens/main_screen.h"
+
+#include <cstring>
+
+namespace dovrin {
+
+namespace {
+
+#ifndef DOVRIN_VERSION_TEXT
+#define DOVRIN_VERSION_TEXT "0.0.0"
+#endif
+#ifndef DOVRIN_BUILD_DATE
+#define DOVRIN_BUILD_DATE "0000-00-00"
+#endif
+
+constexpr const char* kTitleText = "DOVRIN Version";
+constexpr const char* kHintText = "(Enter CTL in Filename/Ext to read DOVRIN.CTL File)";
+
+// The variable fields, in field-table order; the order fixes where each
+// field's characters lie in the field data.
+constexpr FieldSpec kMainFields[] = {
+    {2, 3, 14, kFlagsOutput, kColourRed, kTitleText},
+    {2, 18, 6, kFlagsOutput, kColourRed, DOVRIN_VERSION_TEXT},
+    {3, 17, 10, kFlagsOutput, kColourWhite, DOVRIN_BUILD_DATE},
+    {22, 3, 55, kFlagsOutput, kColourRed, nullptr},          // message field
+    {23, 3, 10, kFlagsOutput, kColourGreen, "(En) Print"},
+    {23, 14, 10, kFlagsOutput, kColourGreen, "(F1) Fonts"},
+    {23, 25, 10, kFlagsOutput, kColourGreen, "(F2) CFG  "},
+    {23, 36, 10, kFlagsOutput, kColourGreen, "(F3) Exit "},
+    {23, 47, 10, kFlagsOutput, kColourGreen, "(F4) Dir  "},
+    {5, 20, 31, kFlagsInput, kColourYellow, nullptr},        // file name
+    {6, 20, 1, kFlagsInputUpper, kColourYellow, nullptr},    // blankFileName
+    {6, 50, 1, kFlagsInputUpper, kColourYellow, nullptr},    // stopBeforePrint
+    {7, 22, 1, kFlagsInputNumeric, kColourYellow, nullptr},  // columns
+    {9, 8, 1, kFlagsInputNumeric, kColourYellow, nullptr},   // lpiCode
+    {9, 19, 1, kFlagsInputNumeric, kColourYellow, nullptr},  // cpiCode
+    {9, 41, 1, kFlagsInputUpper, kColourYellow, nullptr},    // printHeading
+    {10, 41, 1, kFlagsInputUpper, kColourYellow, nullptr},   // duplex
+    {11, 41, 1, kFlagsInputUpper, kColourYellow, nullptr},   // orientation
+    {12, 41, 1, kFlagsInput, kColourYellow, nullptr},        // columnDivider
+    {13, 39, 2, kFlagsInputNumeric, kColourYellow, nullptr}, // headingFont
+    {13, 55, 2, kFlagsInputNumeric, kColourYellow, nullptr}, // detailFont
+    {15, 3, 52, kFlagsOutput, kColourWhite, kHintText},
+    {16, 3, 52, kFlagsOutput, kColourWhite, nullptr},        // configuration line
+    {17, 3, 52, kFlagsInputUpper, kColourYellow, nullptr},   // configFileName
+    {18, 3, 7, kFlagsOutput, kColourWhite, "OUTPUT:"},
+    {18, 11, 1, kFlagsInputUpper, kColourYellow, nullptr},   // output
+    {18, 15, 20, kFlagsOutput, kColourWhite, "D=Disk, P=Printer"},
+    {19, 15, 10, kFlagsOutput, kColourWhite, "Disk File:"},
+    {19, 29, 12, kFlagsInputUpper, kColourYellow, nullptr},  // diskFileName
+    {20, 15, 13, kFlagsOutput, kColourWhite, "Printer Port:"},
+    {20, 29, 4, kFlagsInputUpper, kColourYellow, nullptr},   // printerPort
+    // The printed-files list, one entry per row.
+    {2, 60, 20, kFlagsOutput, kColourWhite, nullptr},  {3, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {4, 60, 20, kFlagsOutput, kColourWhite, nullptr},  {5, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {6, 60, 20, kFlagsOutput, kColourWhite, nullptr},  {7, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {8, 60, 20, kFlagsOutput, kColourWhite, nullptr},  {9, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {10, 60, 20, kFlagsOutput, kColourWhite, nullptr}, {11, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {12, 60, 20, kFlagsOutput, kColourWhite, nullptr}, {13, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {14, 60, 20, kFlagsOutput, kColourWhite, nullptr}, {15, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {16, 60, 20, kFlagsOutput, kColourWhite, nullptr}, {17, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {18, 60, 20, kFlagsOutput, kColourWhite, nullptr}, {19, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {20, 60, 20, kFlagsOutput, kColourWhite, nullptr}, {21, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {22, 60, 20, kFlagsOutput, kColourWhite, nullptr}, {23, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+};
+static_assert(sizeof kMainFields / sizeof kMainFields[0] == 53);
+
+constexpr TextSpec kMainTexts[] = {
+    // Identification: what the program is for, beside the version.
+    {2, 25, "Prints plain text on PCL printers"},
+    {3, 3, "Release Date:"},
+    {3, 32, "or to a disk file."},
+    {5, 3, "Filename/Ext:"},
+    {6, 3, "Blank File Name:"},
+    {6, 22, "(Y/N)"},
+    {6, 31, "Stop Before Print:"},
+    {6, 52, "(Y/N)"},
+    {7, 3, "Number of Columns:"},
+    {7, 24, "(1 or 2)"},
+    {9, 3, "LPI:"},
+    {9, 14, "CPI:"},
+    {9, 26, "Print Heading:"},
+    {9, 44, "Y or N"},
+    {10, 3, "1=  6 LPI  1= 10 CPI"},
+    {10, 33, "Duplex:"},
+    {10, 44, "Y or N"},
+    {11, 3, "2=  8 LPI  2= 12 CPI"},
+    {11, 28, "Orientation:"},
+    {11, 44, "P or L"},
+    {12, 3, "3= 12 LPI  3= 16 CPI"},
+    {12, 25, "Column Dividor:"},
+    {13, 25, "Heading Font:"},
+    {13, 42, "Detail Font:"},
+};
+
+constexpr int kMainSeparatorRows[] = {4, 14, 21};
+
+constexpr FormSpec kMainForm = {kMainFields, kMainTexts, {58, kMainSeparatorRows}, kMainScreenFields};
+
+constexpr ActionCode kMainKeys[] = {ActionCode::kAccept, ActionCode::kAccept, ActionCode::kAccept,
+                                    ActionCode::kLeave, ActionCode::kAccept};
+
+// A one-digit setting, "0" shown as a space.
+char ShownDigit(const Text<1>& t) { return t[0] == '0' ? ' ' : t[0]; }
+
+void SetOneCharacter(ScreenMap& map, int field, char c) { map.SetFieldText(field, std::string_view(&c, 1)); }
+
+auto MainSteps(Dialogue& d, MainScreen& screen, const MainScreenData& data) {
+  return StepsOf([&] { FillMainScreen(screen, data); }, [&] { AcceptMainScreen(d, screen, data); });
+}
+
+}  // namespace
+
+void InitMainScreen(MainScreen& screen) {
+  InitScreenState(screen.state, kMainForm, "Z1", kMainKeys, main_field::kMessage);
+  screen.configurationLine.Assign(kConfigurationPrompt);
+}
+
+void FillMainScreen(MainScreen& screen, const MainScreenData& data) {
+  using namespace main_field;
+  ScreenMap& m = screen.state.map;
+  const PrintSettings& s = data.config.settings;
+  m.SetFieldText(kTitle, kTitleText);
+  m.SetFieldText(kVersion, DOVRIN_VERSION_TEXT);
+  m.SetFieldText(kRelease, DOVRIN_BUILD_DATE);
+  m.SetFieldText(kFileName, data.run.fileName.View());   // and one space after it
+  m.SetFieldText(kBlankFileName, s.blankFileName.View());
+  m.SetFieldText(kStopBeforePrint, s.stopBeforePrint.View());
+  SetOneCharacter(m, kColumns, ShownDigit(s.columns));
+  SetOneCharacter(m, kLpi, ShownDigit(s.lpiCode));
+  SetOneCharacter(m, kCpi, ShownDigit(s.cpiCode));
+  m.SetFieldText(kPrintHeading, s.printHeading.View());
+  m.SetFieldText(kDuplex, s.duplex.View());
+  m.SetFieldText(kOrientation, s.orientation.View());
+  m.SetFieldText(kColumnDivider, s.columnDivider.View());
+  for (int field : {kHeadingFont, kDetailFont}) {
+    const Text<2>& font = field == kHeadingFont ? s.headingFont : s.detailFont;
+    char shown[2] = {font[0] == '0' ? ' ' : font[0], font[1]};
+    m.SetFieldText(field, std::string_view(shown, 2));
+  }
+  m.SetFieldText(kHint, kHintText);
+  m.SetFieldText(kConfigurationLine, screen.configurationLine.View());
+  m.SetFieldText(kConfigFileName, data.run.configFileName.View());
+  m.SetFieldText(kOutputLabel, "OUTPUT:");
+  m.SetFieldText(kOutput, s.output.View());
+  m.SetFieldText(kOutputHelp, "D=Disk, P=Printer");
+  m.SetFieldText(kDiskFileLabel, "Disk File:");
+  m.SetFieldText(kDiskFileName, s.diskFileName.View());
+  m.SetFieldText(kPrinterPortLabel, "Printer Port:");
+  m.SetFieldText(kPrinterPort, s.printerPort.View());
+  for (int k = 0; k < 22; ++k) m.SetFieldText(kFirstListLine + k, data.printedFiles.entries[k].View());
+}
+
+void AcceptMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& data) {
+  using namespace main_field;
+  ScreenState& st = screen.state;
+  const ScreenMap& m = st.map;
+  PrintSettings& s = data.config.settings;
+  auto fail = [&](std::string_view message, int field) {
+    d.run.messageLine.Assign(message);
+    MarkFieldInError(d, st, field);
+  };
+  auto yesNo = [](const Text<1>& t) { return t.Is("Y") || t.Is("N"); };
+
+  // Store everything first, then check.
+  d.run.fileName.Assign(m.FieldText(kFileName).substr(0, 30));
+  s.blankFileName.Assign(m.FieldText(kBlankFileName));
+  s.stopBeforePrint.Assign(m.FieldText(kStopBeforePrint));
+  if (!ConvertNumber(m.FieldText(kColumns), s.columns.c, 1)) fail(main_message::kConversionFailed, kColumns);
+  if (!ConvertNumber(m.FieldText(kLpi), s.lpiCode.c, 1)) fail(main_message::kConversionFailed, kLpi);
+  if (!ConvertNumber(m.FieldText(kCpi), s.cpiCode.c, 1)) fail(main_message::kConversionFailed, kCpi);
+  s.printHeading.Assign(m.FieldText(kPrintHeading));
+  s.duplex.Assign(m.FieldText(kDuplex));
+  s.orientation.Assign(m.FieldText(kOrientation));
+  s.columnDivider.Assign(m.FieldText(kColumnDivider));
+  if (!ConvertNumber(m.FieldText(kHeadingFont), s.headingFont.c, 2))
+    fail(main_message::kConversionFailed, kHeadingFont);
+  if (!ConvertNumber(m.FieldText(kDetailFont), s.detailFont.c, 2))
+    fail(main_message::kConversionFailed, kDetailFont);
+
+  if (!yesNo(s.blankFileName)) fail(main_message::kYesNo, kBlankFileName);
+  if (!yesNo(s.stopBeforePrint)) fail(main_message::kYesNo, kStopBeforePrint);
+  if (!s.columns.Is("1") && !s.columns.Is("2")) fail(main_message::kColumns, kColumns);
+  auto oneToFour = [](const Text<1>& t) { return t[0] >= '1' && t[0] <= '4'; };
+  if (!oneToFour(s.lpiCode)) fail(main_message::kLpi, kLpi);
+  if (!oneToFour(s.cpiCode)) fail(main_message::kCpi, kCpi);
+  if (!yesNo(s.printHeading)) fail(main_message::kYesNo, kPrintHeading);
+  if (!yesNo(s.duplex)) fail(main_message::kYesCommaNo, kDuplex);
+
+  d.run.configFileName.Assign(m.FieldText(kConfigFileName));
+  s.diskFileName.Assign(m.FieldText(kDiskFileName));
+  s.printerPort.Assign(m.FieldText(kPrinterPort));
+  s.output.Assign(m.FieldText(kOutput));
+  if (!s.output.Is("D") && !s.output.Is("P")) fail(main_message::kOutput, kOutput);
+}
+
+int16_t RunMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& data) {
+  auto steps = MainSteps(d, screen, data);
+  RunScreen(d, screen.state, steps);
+  return screen.state.KeyCode();
+}
+
+void ShowMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& data) {
+  auto steps = MainSteps(d, screen, data);
+  ShowScreen(d, screen.state, steps);
+}
+
+void PlaceCursorOnFileName(MainScreen& screen) {
+  screen.state.map.control.cursor = static_cast<uint16_t>(screen.state.map.Start(main_field::kFileName));
+}
+
+bool ConvertNumber(std::string_view fieldText, char* settingsField, int digits) {
+  // The text at the start of an 80-character work area; only its first 20
+  // characters are examined.
+  constexpr int kExamined = 20;
+  char w[80];
+  std::memset(w, ' ', sizeof w);
+  std::memcpy(w, fieldText.data(), fieldText.size() < sizeof w ? fieldText.size() : sizeof w);
+  auto digitAt = [&](int k) { return w[k] >= '0' && w[k] <= '9'; };
+  auto isDigit = [&](int k) { return k < kExamined && digitAt(k); };
+  // A comma between two digits is skipped.
+  auto isInnerComma = [&](int k) {
+    return k > 0 && k + 1 < kExamined && w[k] == ',' && digitAt(k - 1) && digitAt(k + 1);
+  };
+
+  int i = 0;
+  while (i < kExamined && (w[i] == ' ' || w[i] == '$' || w[i] == '*' || w[i] == '\0')) ++i;
+  bool negative = false;
+  bool leadingSign = false;
+  if (i < kExamined && (w[i] == '+' || w[i] == '-')) {
+    negative = w[i] == '-';
+    leadingSign = true;
+    ++i;
+  }
+  // Digits, a comma between two of them skipped, at most `limit` of them.
+  auto takeDigits = [&](int limit, uint64_t& value) {
+    int taken = 0;
+    while (i < kExamined && taken < limit) {
+      if (isDigit(i)) {
+        value = value * 10 + static_cast<uint64_t>(w[i] - '0');
+        ++taken;
+        ++i;
+      } else if (isInnerComma(i)) {
+        ++i;
+      } else {
+        break;
+      }
+    }
+    return taken;
+  };
+  uint64_t integer = 0;
+  bool valid = takeDigits(13, integer) < 13;
+  uint64_t fraction = 0;   // five decimal places
+  if (i < kExamined && w[i] == '.') {
+    ++i;
+    for (int k = takeDigits(5, fraction); k < 5; ++k) fraction *= 10;
+  }
+  if (!leadingSign && i < kExamined) {
+    if (w[i] == '+' || w[i] == '-') {
+      negative = w[i] == '-';
+      ++i;
+    } else if (i + 1 < kExamined && ((w[i] == 'C' && w[i + 1] == 'R') || (w[i] == 'D' && w[i + 1] == 'B'))) {
+      negative = true;
+      i += 2;
+    }
+  }
+  while (i < kExamined && (w[i] == ' ' || w[i] == '\0')) ++i;
+  if (i < kExamined) valid = false;
+  if (!valid) {
+    integer = 0;
+    fraction = 0;
+    negative = false;
+  }
+
+  uint64_t stored = integer;
+  uint64_t modulus = 1;
+  for (int k = 0; k < digits; ++k) modulus *= 10;
+  stored %= modulus;
+  uint64_t rest = stored;
+  for (int k = digits - 1; k >= 0; --k) {
+    settingsField[k] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  }
+  const bool zero = integer == 0 && fraction == 0;
+  return valid && stored == integer && fraction == 0 && (!negative || zero);
+}
+
+}  // namespace dovrin

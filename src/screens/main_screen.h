@@ -1,0 +1,101 @@
+// The main options screen ("Z1"): the file to print, every print setting,
+// the configuration and output area, the message line, the key legend and
+// the printed-files list. Enter, F1, F2 and F4 validate the form and store
+// it into fileName and the settings; F3 leaves without storing anything.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "app/configuration_record.h"
+#include "print/print_engine.h"
+#include "screens/dialogue.h"
+
+namespace dovrin {
+
+// Field numbers of the main options screen.
+namespace main_field {
+constexpr int kTitle = 1;
+constexpr int kVersion = 2;
+constexpr int kRelease = 3;
+constexpr int kMessage = 4;
+constexpr int kLegendEnter = 5;   // legends of Enter and F1 to F4: 5 to 9
+constexpr int kLegendF1 = 6;
+constexpr int kLegendF2 = 7;
+constexpr int kLegendF3 = 8;
+constexpr int kLegendF4 = 9;
+constexpr int kFileName = 10;
+constexpr int kBlankFileName = 11;
+constexpr int kStopBeforePrint = 12;
+constexpr int kColumns = 13;
+constexpr int kLpi = 14;
+constexpr int kCpi = 15;
+constexpr int kPrintHeading = 16;
+constexpr int kDuplex = 17;
+constexpr int kOrientation = 18;
+constexpr int kColumnDivider = 19;
+constexpr int kHeadingFont = 20;
+constexpr int kDetailFont = 21;
+constexpr int kHint = 22;
+constexpr int kConfigurationLine = 23;
+constexpr int kConfigFileName = 24;
+constexpr int kOutputLabel = 25;
+constexpr int kOutput = 26;
+constexpr int kOutputHelp = 27;
+constexpr int kDiskFileLabel = 28;
+constexpr int kDiskFileName = 29;
+constexpr int kPrinterPortLabel = 30;
+constexpr int kPrinterPort = 31;
+constexpr int kFirstListLine = 32;  // printed-files list: 32 to 53
+constexpr int kLastListLine = 53;
+}  // namespace main_field
+
+constexpr int kMainScreenFields = 106;
+
+// Messages of the main options screen's validation.
+namespace main_message {
+constexpr std::string_view kConversionFailed = "Numeric conversion failed";
+constexpr std::string_view kYesNo = "Invalid Response (MUST be a 'Y' or 'N').";
+constexpr std::string_view kYesCommaNo = "Invalid Response (MUST be a 'Y', or 'N').";
+constexpr std::string_view kColumns = "Invalid Nr of Columns (MUST be either a 1 or 2).";
+constexpr std::string_view kLpi = "Invalid LPI (MUST be a 1, or 2, 3, or 4).";
+constexpr std::string_view kCpi = "Invalid CPI (MUST be a 1, or 2, 3, or 4).";
+constexpr std::string_view kOutput = "Invalid Output (MUST be either a 'D' or 'P').";
+}  // namespace main_message
+
+constexpr std::string_view kConfigurationPrompt = "Enter Configuration Path and File Name:";
+
+struct MainScreen {
+  ScreenState state;
+  // Field 23's text: the prompt until the configuration area is locked,
+  // then the printer name.
+  Text<52> configurationLine;
+};
+
+// Builds the map, the key table and the screen's texts.
+void InitMainScreen(MainScreen& screen);
+
+// What the main screen shows and stores.
+struct MainScreenData {
+  RunState& run;
+  ConfigurationRecord& config;
+  const PrintedFilesList& printedFiles;
+};
+
+void FillMainScreen(MainScreen& screen, const MainScreenData& data);
+void AcceptMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& data);
+
+// The whole dialogue; the key code is in the control block afterwards.
+int16_t RunMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& data);
+// Fill, post the pending message, display; no input.
+void ShowMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& data);
+// Where the next entry starts: the "Filename/Ext:" field.
+void PlaceCursorOnFileName(MainScreen& screen);
+
+// Converts a field's text into a settings field of `digits` digits (1 or
+// 2), which always receives the last digits of the integer part. Returns
+// false when the conversion fails: the text is no number, or the stored
+// digits do not equal its value (a negative value, a fraction, too many
+// digits).
+bool ConvertNumber(std::string_view fieldText, char* settingsField, int digits);
+
+}  // namespace dovrin
