@@ -1,0 +1,338 @@
+// The output of the run: naming, framing, failures and every kind of
+// printer port against a real peer on this machine.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <thread>
+
+#include "print/printer_port.h"
+#include "print_fixture.h"
+
+namespace dovrin::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The worked example's six lines (built-in settings, file TWO.TXT).
+Lines WorkedExampleLines() {
+  return {Esc("E") + Esc("&l1S") + Esc("&l0O") + Esc("&l6D") + Esc("&k12H") + Esc("&a4L") + Esc("(8U") +
+              Esc("(s0p10.00h12.0v1s0b3T") + Heading(1, "TWO.TXT"),
+          Esc("&l12D") + Esc("&k7H") + Esc("(8U") + Esc("(s0p16.67h8.5v0s0b0T"),
+          "First line",
+          "Second line",
+          "\f",
+          Esc("E")};
+}
+
+class OutputTest : public PrintFixture {
+ protected:
+  void SetUp() override {
+    PrintFixture::SetUp();
+    WriteFile("TWO.TXT", "First line\nSecond line\n");
+  }
+  void UsePort(const char* port) {
+    config.settings.output.Assign("P");
+    config.settings.printerPort.Assign(port);
+  }
+  // The worked example through a port: returns the status of the opening.
+  FileStatus PrintExample() {
+    const FileStatus status = PrepareOutput(ctx);
+    if (!status.Ok()) return status;
+    PrintFile("TWO.TXT");
+    WriteOutputLine(ctx, ClosingLine(config));
+    CloseOutput(ctx);
+    return status;
+  }
+  std::string Path(const char* name) const { return (dir / name).string(); }
+};
+
+TEST_F(OutputTest, WorkedExampleOnPrinterFraming) {
+  SetEnv("XELPORT_PRN", Path("port.out"));
+  UsePort("PRN");
+  ASSERT_TRUE(PrintExample().Ok());
+  EXPECT_EQ(run.outputFile.nameField.Trimmed(), "PRN:");
+  const std::string stream = ReadFile("port.out");
+  EXPECT_EQ(stream, Printer(WorkedExampleLines()));
+  EXPECT_EQ(stream.front(), '\n');
+  EXPECT_EQ(stream.back(), '\r');
+}
+
+TEST_F(OutputTest, SpacesOnlyLineAndInnerSpaces) {
+  OutputLine blank;
+  blank.Blank();
+  OutputLine spaced;
+  spaced.Assign("a        b");
+  ASSERT_TRUE(PrepareOutput(ctx).Ok());
+  WriteOutputLine(ctx, blank);
+  WriteOutputLine(ctx, spaced);
+  CloseOutput(ctx);
+  EXPECT_EQ(ReadFile("DOVRIN.PRT"), "\r\na        b\r\n");
+
+  SetEnv("XELPORT_LPT1", Path("port.out"));
+  UsePort("LPT1");
+  ASSERT_TRUE(PrepareOutput(ctx).Ok());
+  WriteOutputLine(ctx, blank);
+  WriteOutputLine(ctx, spaced);
+  CloseOutput(ctx);
+  EXPECT_EQ(ReadFile("port.out"), "\n\r\na        b\r");
+}
+
+TEST_F(OutputTest, ExistingDiskFileIsReplaced) {
+  WriteFile("DOVRIN.PRT", std::string(5000, 'z'));
+  ASSERT_TRUE(PrintExample().Ok());
+  EXPECT_EQ(ReadFile("DOVRIN.PRT"), Disk(WorkedExampleLines()));
+}
+
+// The output name: the port's used part, at most 4 characters, and ":".
+TEST_F(OutputTest, PortNames) {
+  struct Case {
+    const char* port;
+    const char* name;
+  };
+  const Case cases[] = {{"PRN", "PRN:"}, {"LPT1", "LPT1:"}, {"LP T", "LP:"}, {"    ", ":"}, {"XYZ", "XYZ:"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    SetEnv(std::string("XELPORT_") + std::string(std::string_view(c.name).substr(0, std::strlen(c.name) - 1)),
+           Path("named.out"));
+    UsePort(c.port);
+    const FileStatus status = PrepareOutput(ctx);
+    EXPECT_EQ(run.outputFile.nameField.Trimmed(), c.name);
+    // A blank port names nothing that can be opened, not even XELPORT_.
+    EXPECT_EQ(status.Ok(), std::strcmp(c.name, ":") != 0);
+    CloseOutput(ctx);
+  }
+}
+
+// Failures to open: the XELOUT message with a "9" status, nothing written,
+// printing still goes through its steps.
+TEST_F(OutputTest, OpeningFailures) {
+  ::mkfifo(Path("fifo").c_str(), 0600);
+  struct Case {
+    const char* what;
+    const char* output;
+    const char* disk;
+    const char* port;
+    std::string env;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"disk file in a missing directory", "D", "nodir/X.PRT", "PRN", "",
+       "Error on file XELOUT, file status 9/002"},
+      {"port name standing for nothing", "P", "", "XYZ", "", "Error on file XELOUT, file status 9/019"},
+      {"blank port", "P", "", "", "", "Error on file XELOUT, file status 9/019"},
+      {"path in a missing directory", "P", "", "LPT1", Path("nodir/x"), "Error on file XELOUT, file status 9/002"},
+      {"FIFO nobody reads: refused, not waited for", "P", "", "LPT1", Path("fifo"),
+       "Error on file XELOUT, file status 9/006"},
+      {"malformed network address", "P", "", "LPT1", "tcp:localhost", "Error on file XELOUT, file status 9/022"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    config.settings.output.Assign(c.output);
+    config.settings.diskFileName.Assign(c.disk);
+    config.settings.printerPort.Assign(c.port);
+    if (!c.env.empty()) SetEnv("XELPORT_LPT1", c.env);
+    const FileStatus status = PrepareOutput(ctx);
+    EXPECT_EQ(status.code[0], '9');
+    EXPECT_EQ(Message(), c.message);
+    EXPECT_FALSE(run.outputFile.IsOpen());
+    PrintFile("TWO.TXT");   // writes nothing, reports nothing more
+    EXPECT_EQ(engine.printedFiles.entries[0].Str(), "TWO.TXT             ");
+    EXPECT_EQ(Message(), "");
+    WriteOutputLine(ctx, ClosingLine(config));
+    CloseOutput(ctx);
+  }
+  EXPECT_FALSE(std::filesystem::exists("nodir"));
+}
+
+// A full device: printing goes on, and the file's end reports the failure.
+TEST_F(OutputTest, FailedWritesReportedWhenFileEnds) {
+  config.settings.diskFileName.Assign("/dev/full");
+  ASSERT_TRUE(PrepareOutput(ctx).Ok());
+  PrintFile("TWO.TXT");
+  EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/028");
+  // Reported once: the next file with its own failure reports it again.
+  run.messageLine.Blank();
+  PrintFile("TWO.TXT");
+  EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/028");
+
+  // The closing line fails too; the terminal is back by then.
+  WriteOutputLine(ctx, ClosingLine(config));
+  ::testing::internal::CaptureStderr();
+  CloseOutput(ctx);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error on file XELOUT, file status 9/028"),
+            std::string::npos);
+}
+
+TEST_F(OutputTest, PortMapping) {
+  struct Case {
+    const char* name;
+    PortTarget::Kind kind;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"PRN", PortTarget::Kind::kSpooler, "lp"},      {"prn", PortTarget::Kind::kSpooler, "lp"},
+      {"LPT1", PortTarget::Kind::kSpooler, "lp"},     {"LPT2", PortTarget::Kind::kDevice, "/dev/lp1"},
+      {"lpt3", PortTarget::Kind::kDevice, "/dev/lp2"}, {"COM1", PortTarget::Kind::kDevice, "/dev/ttyS0"},
+      {"COM4", PortTarget::Kind::kDevice, "/dev/ttyS3"}, {"COM5", PortTarget::Kind::kNone, ""},
+      {"LPT", PortTarget::Kind::kNone, ""},           {"", PortTarget::Kind::kNone, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PortTarget t = ResolvePrinterPort(c.name);
+    EXPECT_EQ(t.kind, c.kind);
+    EXPECT_STREQ(t.text, c.text);
+  }
+
+  // The environment comes first, whatever the name.
+  struct EnvCase {
+    const char* value;
+    PortTarget::Kind kind;
+    const char* text;
+  };
+  const EnvCase envCases[] = {
+      {"/dev/usb/lp0", PortTarget::Kind::kPath, "/dev/usb/lp0"},
+      {"|lpr -P laser", PortTarget::Kind::kCommand, "lpr -P laser"},
+      {"tcp:printer.example:9100", PortTarget::Kind::kSocket, "printer.example:9100"},
+      {"", PortTarget::Kind::kSpooler, "lp"},   // empty: as if not set
+  };
+  for (const EnvCase& c : envCases) {
+    SCOPED_TRACE(c.value);
+    SetEnv("XELPORT_PRN", c.value);
+    const PortTarget t = ResolvePrinterPort("prn");
+    EXPECT_EQ(t.kind, c.kind);
+    EXPECT_STREQ(t.text, c.text);
+  }
+  SetEnv("XELPORT_AUX", "/tmp/aux");
+  EXPECT_EQ(ResolvePrinterPort("aux").kind, PortTarget::Kind::kPath);
+}
+
+TEST_F(OutputTest, CommandPort) {
+  SetEnv("XELPORT_LPT1", "|cat > '" + Path("cmd.out") + "'");
+  UsePort("LPT1");
+  ASSERT_TRUE(PrintExample().Ok());
+  EXPECT_EQ(ReadFile("cmd.out"), Printer(WorkedExampleLines()));
+  struct sigaction now;
+  ::sigaction(SIGPIPE, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);   // put back once the output is closed
+}
+
+// A failing command is reported on stderr at the close, with what it wrote
+// to its own error output; its standard output is kept off the screen.
+TEST_F(OutputTest, CommandFailureReportedAtClose) {
+  SetEnv("XELPORT_LPT1", "|echo to-stdout; echo complaint >&2; cat >/dev/null; exit 3");
+  UsePort("LPT1");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const bool opened = PrintExample().Ok();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(opened);
+  EXPECT_NE(err.find("complaint"), std::string::npos) << err;
+  EXPECT_NE(err.find("the printer command for LPT1: ended with exit status 3"), std::string::npos) << err;
+  EXPECT_EQ(out.find("to-stdout"), std::string::npos);
+  EXPECT_EQ(Message(), "");
+}
+
+// A reader that goes away: the writes fail with EPIPE instead of SIGPIPE
+// ending the program, and the file's end reports it.
+TEST_F(OutputTest, CommandThatStopsReading) {
+  std::string big;
+  for (int i = 0; i < 40000; ++i) big += "a line of text to fill the pipe beyond its capacity\n";
+  WriteFile("BIG.TXT", big);
+  SetEnv("XELPORT_LPT1", "|exit 0");
+  UsePort("LPT1");
+  ASSERT_TRUE(PrepareOutput(ctx).Ok());
+  PrintFile("BIG.TXT");
+  EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/032");
+  ::testing::internal::CaptureStderr();
+  CloseOutput(ctx);
+  ::testing::internal::GetCapturedStderr();
+}
+
+// A raw network printer: a listener of the test's own on an ephemeral port.
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~Listener() {
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Port() const { return port_; }
+  void Accept() {
+    ::listen(fd_, 1);
+    thread_ = std::thread([this] {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 60000) != 1) return;
+      const int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      char chunk[4096];
+      for (;;) {
+        pollfd q{c, POLLIN, 0};
+        if (::poll(&q, 1, 60000) != 1) break;
+        const ssize_t n = ::read(c, chunk, sizeof chunk);
+        if (n <= 0) break;
+        received_.append(chunk, static_cast<std::size_t>(n));
+      }
+      ::close(c);
+    });
+  }
+  std::string Received() {
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+  void Close() {
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::string received_;
+};
+
+TEST_F(OutputTest, NetworkPort) {
+  Listener printer;
+  printer.Accept();
+  SetEnv("XELPORT_LPT2", "tcp:127.0.0.1:" + std::to_string(printer.Port()));
+  UsePort("LPT2");
+  ASSERT_TRUE(PrintExample().Ok());
+  EXPECT_EQ(printer.Received(), Printer(WorkedExampleLines()));
+}
+
+TEST_F(OutputTest, NetworkPortRefused) {
+  Listener closed;   // bound, never listening: the connection is refused
+  const int port = closed.Port();
+  closed.Close();
+  SetEnv("XELPORT_LPT2", "tcp:127.0.0.1:" + std::to_string(port));
+  UsePort("LPT2");
+  EXPECT_EQ(std::string(PrepareOutput(ctx).code, 2), std::string("9") + char(111));
+  EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/111");
+}
+
+TEST_F(OutputTest, SpoolerThatCannotBeStarted) {
+  std::filesystem::create_directory("empty-bin");
+  SetEnv("PATH", Path("empty-bin"));
+  UsePort("PRN");
+  EXPECT_EQ(PrepareOutput(ctx).code[0], '9');
+  EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/002");
+  EXPECT_FALSE(run.outputFile.IsOpen());
+}
+
+}  // namespace
+}  // namespace dovrin::testing
