@@ -42,13 +42,11 @@ bool MatchesFilePattern(const char* pattern, std::size_t patternLength, const ch
                         std::size_t nameLength) {
   const std::string_view p(pattern, patternLength);
   const std::string_view s(name, nameLength);
-  const bool nameHasDot = s.find('.') != std::string_view::npos;
-  if (p.size() >= 2 && p.substr(p.size() - 2) == ".*") {
-    // "X.*" also finds the names that "X" finds, so "*.*" finds them all.
-    if (MatchesFilePattern(pattern, patternLength - 2, name, nameLength)) return true;
-  } else if (!p.empty() && p.back() == '.') {
-    return !nameHasDot && MatchesFilePattern(pattern, patternLength - 1, name, nameLength);
+  if (!p.empty() && p.back() == '.') {
+    // A final dot asks for names without any dot: "*." finds README only.
+    return s.find('.') == std::string_view::npos && MatchesFilePattern(pattern, patternLength - 1, name, nameLength);
   }
+  const bool nameHasDot = s.find('.') != std::string_view::npos;
   // matches[i * (sn + 1) + j]: pattern from i matches name from j.
   const std::size_t pn = p.size(), sn = s.size();
   std::vector<unsigned char> matches((pn + 1) * (sn + 1), 0);
@@ -69,6 +67,11 @@ bool MatchesFilePattern(const char* pattern, std::size_t patternLength, const ch
           while (k < pn && p[k] == '?') ++k;
           if (k == pn || p[k] == '.') ok = at(k, j);
         }
+      } else if (c == '.') {
+        // A dot of the pattern also stands for the end of a name without
+        // one, so "*.*" and "X.*" find names that have no extension (but
+        // "*.?" does not find "A.BC" by letting "*" take the dot).
+        ok = (j < sn && s[j] == '.' && at(i + 1, j + 1)) || (j == sn && !nameHasDot && at(i + 1, j));
       } else {
         ok = j < sn && s[j] == c && at(i + 1, j + 1);
       }

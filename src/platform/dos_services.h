@@ -116,9 +116,9 @@ constexpr std::size_t kEnvBufferSize = 122;
 
 // True when name matches pattern as a PC file system matches: "*" any run
 // of characters, "?" one character (or none at the end of the pattern or
-// just before one of its dots), a final ".*" also matching names without a
-// dot, a final "." only names without a dot. Case is significant, as it is
-// for the names of this file system.
+// just before one of its dots), a dot the dot or the end of a name that
+// has none (so "*.*" finds names without a dot too), a final "." only names
+// without a dot. Case is significant, as it is for the names of this file system.
 bool MatchesFilePattern(const char* pattern, std::size_t patternLength, const char* name,
                         std::size_t nameLength);
 

@@ -1,0 +1,230 @@
+#include "platform/line_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "../support/temp_directory.h"
+
+namespace dovrin {
+namespace {
+
+using testing::TempDirectory;
+
+std::string Status(FileStatus s) { return std::string(s.code, 2); }
+std::string ErrorStatus(int error) { return std::string{'9', static_cast<char>(error)}; }
+
+// Reads every record until the status is no longer success.
+std::vector<std::string> ReadAll(LineSequentialFile& file, FileStatus& last) {
+  std::vector<std::string> records;
+  std::string record(file.RecordLength(), '?');
+  for (int guard = 0; guard < 10000; ++guard) {
+    last = file.ReadRecord(record.data());
+    if (!last.Ok()) break;
+    records.push_back(record);
+  }
+  return records;
+}
+
+std::string Padded(std::string s, std::size_t length) {
+  s.resize(length, ' ');
+  return s;
+}
+
+struct ReadCase {
+  const char* what;
+  std::string content;
+  std::size_t recordLength;
+  std::vector<std::string> records;   // before padding
+};
+
+class LineFileReading : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(LineFileReading, RecordsThenEndOfFile) {
+  const ReadCase& c = GetParam();
+  TempDirectory dir;
+  LineSequentialFile file("XELRCD", c.recordLength);
+  file.nameField.Assign(dir.Write("IN.TXT", c.content));
+  ASSERT_EQ(Status(file.OpenInput()), "00");
+  FileStatus last;
+  const std::vector<std::string> records = ReadAll(file, last);
+  std::vector<std::string> expected;
+  for (const std::string& r : c.records) expected.push_back(Padded(r, c.recordLength));
+  EXPECT_EQ(records, expected);
+  EXPECT_EQ(Status(last), "10");
+  char again[8];
+  EXPECT_EQ(Status(file.ReadRecord(again)), "10") << "end of file stays end of file";
+  EXPECT_EQ(Status(file.Close()), "00");
+  EXPECT_FALSE(file.IsOpen());
+}
+
+const std::string k200(200, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, LineFileReading,
+    ::testing::Values(
+        ReadCase{"CrLf", "ab\r\ncd\r\n", 10, {"ab", "cd"}},
+        ReadCase{"BareLf", "ab\ncd\n", 10, {"ab", "cd"}},
+        ReadCase{"CrInsideLineDropped", "a\rb\r\r\n", 10, {"ab"}},
+        ReadCase{"EmptyLines", "\n\n\r\n", 10, {"", "", ""}},
+        ReadCase{"TabToNextMultipleOf8", "a\tb\n\tc\n1234567\td\n12345678\te\n", 20,
+                 {"a       b", "        c", "1234567 d", "12345678        e"}},
+        ReadCase{"TabAcrossRecordEnd", "123456789\tX\n", 10, {"123456789 ", "X"}},
+        ReadCase{"CtrlZEndsFile", "ab\ncd\x1A" "ef\ngh\n", 10, {"ab", "cd"}},
+        ReadCase{"CtrlZFirst", "\x1A" "ab\n", 10, {}},
+        ReadCase{"LongLineContinues", "0123456789ABC\nZ\n", 10, {"0123456789", "ABC", "Z"}},
+        ReadCase{"ExactlyRecordLength", "0123456789\nZ\n", 10, {"0123456789", "Z"}},
+        ReadCase{"ExactlyRecordLengthCrLf", "0123456789\r\nZ\n", 10, {"0123456789", "Z"}},
+        ReadCase{"TwiceRecordLength", "0123456789abcdefghij\nZ\n", 10, {"0123456789", "abcdefghij", "Z"}},
+        ReadCase{"Exactly200", k200 + "\n" + "next\n", 200, {k200, "next"}},
+        ReadCase{"201Of200", k200 + "y\n", 200, {k200, "y"}},
+        ReadCase{"EmptyFile", "", 10, {}},
+        ReadCase{"NulByteKept", std::string("a\0b\n", 4), 10, {std::string("a\0b", 3)}},
+        ReadCase{"NoFinalLineEnd", "ab\ncd", 10, {"ab", "cd"}},
+        ReadCase{"OnlyCrAtEnd", "ab\r", 10, {"ab"}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.what); });
+
+TEST(LineFile, LinesAcrossTheReadBuffer) {
+  // More than one buffer of 99-character lines, so some line is split
+  // between two refills.
+  std::string content;
+  std::vector<std::string> lines;
+  for (int i = 0; content.size() < LineSequentialFile::kBufferSize * 2 + 500; ++i) {
+    std::string line = std::to_string(i);
+    line.resize(99, static_cast<char>('a' + i % 26));
+    lines.push_back(line);
+    content += line + (i % 2 ? "\r\n" : "\n");
+  }
+  TempDirectory dir;
+  LineSequentialFile file("XELRCD", 200);
+  file.nameField.Assign(dir.Write("BIG.TXT", content));
+  ASSERT_TRUE(file.OpenInput().Ok());
+  FileStatus last;
+  const std::vector<std::string> records = ReadAll(file, last);
+  ASSERT_EQ(records.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(records[i], Padded(lines[i], 200)) << i;
+  EXPECT_TRUE(last.AtEnd());
+}
+
+TEST(LineFile, OpenAndUseFailuresLeaveSystemErrorStatus) {
+  TempDirectory dir;
+  LineSequentialFile file("XELCNF", 1720);
+  char record[1720];
+
+  file.nameField.Assign(dir.Path("MISSING.CFG"));
+  EXPECT_EQ(Status(file.OpenInput()), ErrorStatus(ENOENT));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(Status(file.ReadRecord(record)), ErrorStatus(EBADF)) << "read of a file not open";
+
+  file.nameField.Assign(dir.MakeDirectory("ADIR"));
+  EXPECT_EQ(Status(file.OpenInput()), ErrorStatus(EISDIR));
+  EXPECT_FALSE(file.IsOpen());
+
+  file.nameField.Assign(dir.Path("NODIR/OUT.PRT"));
+  EXPECT_EQ(Status(file.OpenOutput()), ErrorStatus(ENOENT));
+
+  file.nameField.Assign(dir.Path("OUT.PRT"));
+  ASSERT_TRUE(file.OpenOutput().Ok());
+  EXPECT_EQ(Status(file.ReadRecord(record)), ErrorStatus(EBADF)) << "read of an output file";
+  ASSERT_TRUE(file.Close().Ok());
+  file.nameField.Assign(dir.Write("IN.TXT", "x\n"));
+  ASSERT_TRUE(file.OpenInput().Ok());
+  EXPECT_EQ(Status(file.Write("y", 1)), ErrorStatus(EBADF)) << "write to an input file";
+}
+
+TEST(LineFile, NameIsTakenWithoutTrailingSpaces) {
+  TempDirectory dir;
+  dir.Write("A.TXT", "hello\n");
+  LineSequentialFile file("XELRCD", 200);
+  file.nameField.Assign(dir.Path("A.TXT") + "     ");
+  EXPECT_TRUE(file.OpenInput().Ok());
+}
+
+TEST(LineFile, FifoWithoutWriterReadsAsEmpty) {
+  TempDirectory dir;
+  const std::string fifo = dir.Path("PIPE");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::alarm(20);   // a regression would otherwise wait for a writer for ever
+  LineSequentialFile file("XELRCD", 200);
+  file.nameField.Assign(fifo);
+  ASSERT_TRUE(file.OpenInput().Ok());
+  char record[200];
+  EXPECT_EQ(Status(file.ReadRecord(record)), "10");
+  ::alarm(0);
+}
+
+TEST(LineFile, WritingReachesTheFileIntactAcrossBuffers) {
+  TempDirectory dir;
+  std::string expected;
+  for (int i = 0; expected.size() < LineSequentialFile::kBufferSize * 3; ++i)
+    expected += "line " + std::to_string(i) + "\r\n";
+  LineSequentialFile file("XELOUT", 200);
+  file.nameField.Assign(dir.Path("OUT.PRT"));
+  ASSERT_TRUE(file.OpenOutput().Ok());
+  // In pieces of varying size, one larger than the buffer.
+  std::size_t pos = 0;
+  for (std::size_t piece : {std::size_t{7}, LineSequentialFile::kBufferSize + 3, std::size_t{1}}) {
+    ASSERT_TRUE(file.Write(expected.data() + pos, piece).Ok());
+    pos += piece;
+  }
+  ASSERT_TRUE(file.Write(expected.data() + pos, expected.size() - pos).Ok());
+  ASSERT_TRUE(file.Close().Ok());
+  EXPECT_EQ(testing::ReadWholeFile(dir.Path("OUT.PRT")), expected);
+
+  // Opening for output again empties the file.
+  ASSERT_TRUE(file.OpenOutput().Ok());
+  ASSERT_TRUE(file.Write("X", 1).Ok());
+  ASSERT_TRUE(file.Close().Ok());
+  EXPECT_EQ(testing::ReadWholeFile(dir.Path("OUT.PRT")), "X");
+}
+
+TEST(LineFile, FullDeviceGivesNoSpaceStatus) {
+  LineSequentialFile file("XELOUT", 200);
+  file.nameField.Assign("/dev/full");
+  ASSERT_TRUE(file.OpenOutput().Ok());
+  EXPECT_TRUE(file.Write("abc\r\n", 5).Ok()) << "still in the buffer";
+  EXPECT_EQ(Status(file.Close()), ErrorStatus(ENOSPC));
+  EXPECT_FALSE(file.IsOpen());
+
+  ASSERT_TRUE(file.OpenOutput().Ok());
+  const std::string big(LineSequentialFile::kBufferSize * 2, 'z');
+  EXPECT_EQ(Status(file.Write(big.data(), big.size())), ErrorStatus(ENOSPC));
+  file.Close();
+
+  const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(file.AttachOutput(fd).Ok());
+  ASSERT_TRUE(file.Write("x", 1).Ok());
+  EXPECT_EQ(Status(file.Flush()), ErrorStatus(ENOSPC));
+  EXPECT_TRUE(file.Close().Ok()) << "the failed bytes were dropped at the flush";
+}
+
+TEST(FileErrorMessage, StatusShownAsTheSystemShowsIt) {
+  struct Case {
+    const char* name;
+    FileStatus status;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"XELCNF", FileStatus::FromErrno(13), "Error on file XELCNF, file status 9/013"},
+      {"XELOUT", FileStatus::FromErrno(ENOSPC), "Error on file XELOUT, file status 9/028"},
+      {"XELRCD", FileStatus::FromErrno(2), "Error on file XELRCD, file status 9/002"},
+      {"XELRCD", FileStatus::FromErrno(4000), "Error on file XELRCD, file status 9/255"},
+      {"XELRCD", FileStatus::FromErrno(0), "Error on file XELRCD, file status 9/255"},
+      {"XELCNF", FileStatus::EndOfFile(), "Error on file XELCNF, file status 10"},
+      {"XELCNF", FileStatus{{'4', '7'}}, "Error on file XELCNF, file status 47"},
+  };
+  for (const Case& c : cases) {
+    const Text<80> message = FileErrorMessage(c.name, c.status);
+    EXPECT_EQ(message.View(), Padded(c.text, 80));
+  }
+}
+
+}  // namespace
+}  // namespace dovrin
