@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/fixed_text.h"
 
@@ -20,6 +21,7 @@ struct PrinterProfile {
   const Text<10>& ControlString(int number) const { return controlStrings[number - 1]; }
 };
 static_assert(sizeof(PrinterProfile) == 217);
+static_assert(offsetof(PrinterProfile, printerName) == 6);
 static_assert(offsetof(PrinterProfile, controlStrings) == 39);
 static_assert(offsetof(PrinterProfile, pageLengthTable) == 199);
 
@@ -47,16 +49,28 @@ struct PrintSettings {
   bool Portrait() const { return orientation.Is("P"); }
   bool ToPrinter() const { return output.Is("P"); }
 };
+// Offsets inside the settings; the record places them at 217 onwards.
 static_assert(sizeof(PrintSettings) == 30);
-static_assert(offsetof(PrintSettings, headingFont) == 3);
-static_assert(offsetof(PrintSettings, diskFileName) == 11);
-static_assert(offsetof(PrintSettings, printerPort) == 26);
+static_assert(offsetof(PrintSettings, printHeading) == 218 - 217);
+static_assert(offsetof(PrintSettings, duplex) == 219 - 217);
+static_assert(offsetof(PrintSettings, headingFont) == 220 - 217);
+static_assert(offsetof(PrintSettings, detailFont) == 222 - 217);
+static_assert(offsetof(PrintSettings, lpiCode) == 224 - 217);
+static_assert(offsetof(PrintSettings, cpiCode) == 225 - 217);
+static_assert(offsetof(PrintSettings, output) == 226 - 217);
+static_assert(offsetof(PrintSettings, orientation) == 227 - 217);
+static_assert(offsetof(PrintSettings, diskFileName) == 228 - 217);
+static_assert(offsetof(PrintSettings, columnDivider) == 240 - 217);
+static_assert(offsetof(PrintSettings, blankFileName) == 241 - 217);
+static_assert(offsetof(PrintSettings, stopBeforePrint) == 242 - 217);
+static_assert(offsetof(PrintSettings, printerPort) == 243 - 217);
 
 struct FontEntry {
   Text<36> description;
   Text<36> selection;
 };
 static_assert(sizeof(FontEntry) == 72);
+static_assert(offsetof(FontEntry, selection) == 36);
 
 struct FontTable {
   FontEntry entries[20];
@@ -75,6 +89,8 @@ struct ConfigurationRecord {
   const char* Bytes() const { return reinterpret_cast<const char*>(this); }
 };
 static_assert(sizeof(ConfigurationRecord) == 1720);
+static_assert(alignof(ConfigurationRecord) == 1);
+static_assert(std::is_trivially_copyable_v<ConfigurationRecord>);
 static_assert(offsetof(ConfigurationRecord, settings) == 217);
 static_assert(offsetof(ConfigurationRecord, reserved) == 247);
 static_assert(offsetof(ConfigurationRecord, fonts) == 280);
