@@ -16,15 +16,20 @@ class Console {
   // Called once, at the handler's first call: take over the terminal.
   virtual void Start() = 0;
   virtual DisplayKind Kind() const = 0;
+  // Lines of the physical screen, at least 25.
   virtual int Rows() const = 0;
   // Shows bytes [offset, offset + length) of the handler's 4000-byte screen
-  // image; only cells the terminal does not already show are sent.
+  // image (character byte, attribute byte per cell, row by row); only cells
+  // the terminal does not already show are sent.
   virtual void Show(const uint8_t* image, int offset, int length) = 0;
   virtual void SetCursorPosition(int row, int column) = 0;  // 0-based
   virtual void SetCursorShape(CursorShape shape) = 0;
   // Clears the whole screen to one cell value.
   virtual void Clear(uint8_t character, uint8_t attribute) = 0;
   virtual void Beep() = 0;
+  // True once when the screen's contents were lost or its size changed
+  // (resize, return from a stop) and everything must be drawn again.
+  virtual bool TakeRepaintRequest() = 0;
 };
 
 }  // namespace dovrin
