@@ -27,7 +27,7 @@ void ReportFailure(RunState& run, FileStatus status, int consoleFd) {
   std::memcpy(line, run.messageLine.c, sizeof run.messageLine.c);
   line[sizeof run.messageLine.c] = '\n';
   std::size_t done = 0;
-  while (done < sizeof line) {
+  while (consoleFd >= 0 && done < sizeof line) {
     const ssize_t n = ::write(consoleFd, line + done, sizeof line - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;

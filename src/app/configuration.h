@@ -22,7 +22,8 @@ bool LocateConfigurationFile(const Text<52>& name, RunState& run, const Vivoraru
 // Blanks the font table, then reads the first line of the file named by
 // configFileName over the whole record. A file that is not found leaves
 // the rest of the built-in record; an open or read failure is reported in
-// messageLine and as one line on the console (consoleFd).
+// messageLine and as one line on the console (consoleFd; a negative one,
+// for a reload while the screens are up, gets nothing).
 void LoadConfiguration(RunState& run, ConfigurationRecord& config, const VivoraruBinding& services,
                        int consoleFd = STDERR_FILENO);
 
