@@ -9,13 +9,15 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "screenio/handler_options.h"
 #include "screenio/wsio.h"
 
 namespace dovrin {
 
 class ScreenHandler {
  public:
-  ScreenHandler(Console& console, Keyboard& keyboard);
+  // The options are applied at the first call.
+  ScreenHandler(Console& console, Keyboard& keyboard, const HandlerOptions& options = {});
 
   // One WSIO call.
   int16_t Call(MapControl* control, FieldEntry* fields, unsigned char* data,
@@ -39,6 +41,7 @@ class ScreenHandler {
 
   // ---- display (display.cpp) ----
   void FirstCallInitialisation();
+  void ApplyOptions();
   bool LoadControlBlock();                 // false: windowId names no window
   void ClearMapArea();
   void DisplayAllFields();
@@ -46,6 +49,13 @@ class ScreenHandler {
   // Draws one field into the map buffer; during entry (inEntry_) only the
   // character bytes change and each cell goes to the screen image at once.
   void DrawField(int fieldNumber);
+  void DrawFieldAt(int fieldNumber, std::size_t dataOffset);
+  // Index (0 to 1919) of the map cell at a map position, -1 outside the
+  // map area.
+  int MapCellIndex(int mapPosition) const;
+  // Writes one cell of the screen image, widening the changed range when
+  // it changes (or always, with forced writing).
+  void WriteImageCell(int cell, uint8_t character, uint8_t attribute);
   uint8_t AttributeFor(uint16_t flags, uint16_t colourIndex) const;
   void RefreshMapArea();
   void ShowChangedRange();
@@ -57,6 +67,7 @@ class ScreenHandler {
   void FullRepaint();
   void BeepOnce();
 
+  HandlerOptions options_;
   bool initialised_ = false;
   DisplayKind kind_ = DisplayKind::Colour;
   int screenRows_ = 25;
@@ -84,6 +95,10 @@ class ScreenHandler {
   uint16_t setOnEdit_ = 0;
   bool tabStopsInUse_ = false;
   uint8_t backgroundAttribute_ = 0x07;
+  uint16_t functions_ = 0;
+  bool levelC_ = false;                // level "C": forced writing, monochrome reverse 0x7F
+  int screenCursorRow_ = 0;           // where the screen cursor was last put
+  int screenCursorColumn_ = 0;
 
   // ---- field entry (field_entry.cpp) ----
   void ResetEntryState();     // start of every call: stack, Esc prefix
