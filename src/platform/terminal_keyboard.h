@@ -31,10 +31,10 @@ class TerminalKeyboard : public Keyboard {
  private:
   // Runs once, at the first read: asks for the kitty protocol, sets it on.
   void ProbeOnce();
-  // Reads what the tty holds into the decoder, waiting at most timeoutMs
-  // (-1: no limit). False when nothing came (timeout, wake-up, end of input).
-  bool Fill(int timeoutMs);
-  // Takes the next complete event, waiting at most timeoutMs for bytes.
+  // The next complete event (a Resize when the session's wake-up
+  // descriptor is readable), waiting at most timeoutMs (-1: no limit) for
+  // bytes; a partial sequence waits the ESC delay. False on timeout or when
+  // no input can come any more.
   bool NextEvent(KeyEvent& event, int timeoutMs);
 
   KeyDecoder decoder_;
