@@ -44,7 +44,9 @@ constexpr FieldSpec kMainFields[] = {
     {13, 55, 2, kFlagsInputNumeric, kColourYellow, nullptr}, // detailFont
     {15, 3, 52, kFlagsOutput, kColourWhite, kHintText},
     {16, 3, 52, kFlagsOutput, kColourWhite, nullptr},        // configuration line
-    {17, 3, 52, kFlagsInputUpper, kColourYellow, nullptr},   // configFileName
+    // configFileName: a path on a file system that tells the cases apart,
+    // so what is typed is kept as typed.
+    {17, 3, 52, kFlagsInput, kColourYellow, nullptr},
     {18, 3, 7, kFlagsOutput, kColourWhite, "OUTPUT:"},
     {18, 11, 1, kFlagsInputUpper, kColourYellow, nullptr},   // output
     {18, 15, 20, kFlagsOutput, kColourWhite, "D=Disk, P=Printer"},
@@ -137,7 +139,9 @@ void FillMainScreen(MainScreen& screen, const MainScreenData& data) {
   m.SetFieldText(kColumnDivider, s.columnDivider.View());
   for (int field : {kHeadingFont, kDetailFont}) {
     const Text<2>& font = field == kHeadingFont ? s.headingFont : s.detailFont;
-    char shown[2] = {font[0] == '0' ? ' ' : font[0], font[1]};
+    // Leading zeros are shown as spaces: "05" as " 5", "00" as two spaces.
+    const bool leadingZero = font[0] == '0';
+    char shown[2] = {leadingZero ? ' ' : font[0], leadingZero && font[1] == '0' ? ' ' : font[1]};
     m.SetFieldText(field, std::string_view(shown, 2));
   }
   m.SetFieldText(kHint, kHintText);

@@ -1,0 +1,316 @@
+// Program control over the real screen handler and print engine: start-up,
+// the main loop's paths, F2's reload, the lock of the destination, the end.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "../screens/handler_harness.h"
+#include "app/program.h"
+#include "app/program_control.h"
+
+namespace dovrin {
+namespace {
+
+using testing::HandlerHarness;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() {
+    char pattern[] = "/tmp/dovrin-program-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    if (const char* v = std::getenv("XELCFG")) savedXelcfg_ = v, hadXelcfg_ = true;
+    unsetenv("XELCFG");
+  }
+  ~ProgramTest() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+    if (hadXelcfg_) setenv("XELCFG", savedXelcfg_.c_str(), 1);
+  }
+
+  void Start() {
+    program = std::make_unique<Program>(h.binding);
+    StartUp(*program);
+  }
+  static void WriteFile(const std::string& name, const std::string& content) {
+    std::ofstream(name, std::ios::binary) << content;
+  }
+  static std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+  // A configuration file: the built-in record in file notation, changed.
+  static void WriteConfiguration(const std::string& name, void (*change)(ConfigurationRecord&)) {
+    ConfigurationRecord r = BuiltInConfigurationRecord();
+    change(r);
+    WriteFile(name, std::string(r.Bytes(), sizeof r) + "\r\n");
+  }
+  std::string MainField(const HandlerHarness::Call& call, int field) const {
+    const ScreenMap& m = program->mainScreen.state.map;
+    return call.data.substr(m.dataOffset[field - 1], static_cast<std::size_t>(m.Length(field)));
+  }
+  static std::string Padded(std::string_view text, std::size_t width) {
+    std::string s(text.substr(0, width));
+    s.resize(width, ' ');
+    return s;
+  }
+  void EraseAndType(const std::string& text) {
+    h.keyboard.AddExtended(0x75, kCtrlHeld);   // Ctrl+End
+    h.Type(text);
+  }
+
+  HandlerHarness h;
+  std::unique_ptr<Program> program;
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path previous_;
+  std::string savedXelcfg_;
+  bool hadXelcfg_ = false;
+};
+
+TEST_F(ProgramTest, F3AsTheFirstKeyWritesNothingAndEndsTheScreens) {
+  h.F(3);
+  EXPECT_EQ(RunProgram(h.binding), 0);
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_FALSE(Exists("DOVRIN.PRT"));
+  EXPECT_EQ(h.Functions(), (std::vector<uint16_t>{3, 4, 8, 8}));
+}
+
+TEST_F(ProgramTest, StartUpLoadsTheConfigurationNamedByXelcfgAndConvertsEscapes) {
+  WriteConfiguration("mine.cfg", [](ConfigurationRecord& r) {
+    r.profile.printerName.Assign("Office\\Printer");
+    r.settings.columns.Assign("1");
+  });
+  setenv("XELCFG", "mine.cfg", 1);
+  Start();
+  EXPECT_EQ(program->run.configFileName.Trimmed(), "mine.cfg");
+  EXPECT_EQ(program->config.profile.printerName.Trimmed(), "Office\x1bPrinter");
+  EXPECT_EQ(program->config.settings.columns.Str(), "1");
+  EXPECT_EQ(program->config.fonts.Entry(1).selection.UsedPart(), "\x1b(8U\x1b(s0p10.00h12.0v1s0b3T");
+  EXPECT_EQ(program->engine.printedFiles.entries[0].Str(), Padded("CTL file Format is:", 20));
+  EXPECT_TRUE(program->run.messageLine.IsBlank());
+}
+
+TEST_F(ProgramTest, EnterOpensTheOutputOnceAndLocksTheConfigurationArea) {
+  Start();
+  h.Enter();
+  EXPECT_TRUE(MainLoopPass(*program));
+  EXPECT_FALSE(program->run.outputPending);
+  ASSERT_TRUE(Exists("DOVRIN.PRT"));
+  // A line written now must survive the following passes: no second opening.
+  OutputLine marker;
+  marker.Assign("marker");
+  WriteOutputLine(program->print, marker);
+
+  const ScreenMap& m = program->mainScreen.state.map;
+  EXPECT_EQ(m.FieldText(main_field::kConfigurationLine), Padded("HP LaserJet IID Default", 52));
+  EXPECT_EQ(m.FieldText(main_field::kLegendF2), std::string(10, ' '));
+  for (int field : {22, 24, 25, 26, 27, 28, 29, 30, 31}) EXPECT_EQ(m.Flags(field), 0x2010) << field;
+  EXPECT_EQ(program->mainScreen.state.keyTable.For(2), ActionCode::kDisabled);
+
+  h.Enter();
+  EXPECT_TRUE(MainLoopPass(*program));
+  // F2 is refused now; the screen shows the printer name where the prompt was.
+  h.F(2);
+  h.F(3);
+  EXPECT_FALSE(MainLoopPass(*program));
+  ASSERT_FALSE(h.ranOut);
+  const auto entries = h.Entries();
+  EXPECT_EQ(MainField(*entries.back(), main_field::kMessage), Padded("PFkey F2 is invalid.", 55));
+  EXPECT_EQ(h.Row(16).substr(2, 23), "HP LaserJet IID Default");
+  EXPECT_EQ(h.Row(17).substr(2, 52), std::string(52, ' '));
+  ExitPath(*program);
+  EXPECT_EQ(ReadFile("DOVRIN.PRT"), "marker\r\n\x1b" "E\r\n");
+}
+
+TEST_F(ProgramTest, AFileTypedAndEnteredIsPrintedAndListed) {
+  WriteConfiguration("XELCFG.CFG", [](ConfigurationRecord& r) {
+    r.settings.columns.Assign("1");
+    r.settings.printHeading.Assign("N");
+    r.settings.duplex.Assign("N");
+  });
+  WriteFile("a.txt", "first line\nsecond line\n");
+  Start();
+  h.Type("a.txt");
+  h.Enter();
+  EXPECT_TRUE(MainLoopPass(*program));
+  EXPECT_EQ(program->engine.printedFiles.entries[0].Str(), Padded("a.txt", 20));
+  EXPECT_EQ(program->engine.printedFiles.entries[1].Str(), Padded("CTL file Format is:", 20));
+  // The screen was shown with the name in the list before the file was printed.
+  EXPECT_EQ(h.calls.back().functions & kFunctionDisplay, kFunctionDisplay);
+  EXPECT_EQ(h.Row(2).substr(59, 20), Padded("a.txt", 20));
+  h.F(3);
+  EXPECT_FALSE(MainLoopPass(*program));
+  ExitPath(*program);
+  const std::string out = ReadFile("DOVRIN.PRT");
+  EXPECT_EQ(out.substr(0, 2), "\x1b" "E");
+  EXPECT_NE(out.find("\r\nfirst line\r\nsecond line\r\n\x1b" "E\r\n"), std::string::npos) << out;
+}
+
+TEST_F(ProgramTest, AMissingFileIsReportedOnceAndMarkedInTheList) {
+  for (const char* blank : {"Y", "N"}) {
+    SCOPED_TRACE(blank);
+    const bool blanking = blank[0] == 'Y';
+    WriteConfiguration("XELCFG.CFG", blanking ? [](ConfigurationRecord& r) { r.settings.blankFileName.Assign("Y"); }
+                                              : [](ConfigurationRecord& r) { r.settings.blankFileName.Assign("N"); });
+    h.calls.clear();
+    Start();
+    h.Type("missing.txt");
+    h.Enter();
+    EXPECT_TRUE(MainLoopPass(*program));
+    EXPECT_EQ(program->run.messageLine.Trimmed(), "File not found - Please re-enter");
+    EXPECT_EQ(program->engine.printedFiles.entries[0].Str(), "missing.txt*NOT FND*");
+    // The next display shows the message; after one more key it is gone.
+    h.F(6);
+    h.F(3);
+    EXPECT_FALSE(MainLoopPass(*program));
+    ASSERT_FALSE(h.ranOut);
+    const auto entries = h.Entries();
+    ASSERT_GE(entries.size(), 3u);
+    const auto& shown = *entries[entries.size() - 2];
+    EXPECT_EQ(MainField(shown, main_field::kMessage), Padded("File not found - Please re-enter", 55));
+    EXPECT_EQ(MainField(shown, main_field::kFileName),
+              blanking ? std::string(31, ' ') : Padded("missing.txt", 31));
+    EXPECT_EQ(MainField(*entries.back(), main_field::kMessage), Padded("PFkey F6 is invalid.", 55));
+    EXPECT_EQ(h.Row(2).substr(59, 20), "missing.txt*NOT FND*");
+    ExitPath(*program);
+  }
+}
+
+TEST_F(ProgramTest, F2LoadsTheEnteredConfigurationWithoutOpeningTheOutput) {
+  WriteConfiguration("other.cfg", [](ConfigurationRecord& r) {
+    r.profile.printerName.Assign("Other Printer");
+    r.settings.columns.Assign("1");
+    r.settings.lpiCode.Assign("1");
+    r.fonts.Entry(3).description.Assign("Loaded\\Font");
+  });
+  Start();
+  h.Tab(12);   // the configuration path
+  EraseAndType("other.cfg");
+  h.F(2);
+  EXPECT_TRUE(MainLoopPass(*program));
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_TRUE(program->run.outputPending);
+  EXPECT_FALSE(Exists("DOVRIN.PRT"));
+  EXPECT_EQ(program->run.configFileName.Trimmed(), "other.cfg");
+  EXPECT_EQ(program->config.settings.columns.Str(), "1");
+  EXPECT_EQ(program->config.profile.printerName.Trimmed(), "Other Printer");
+  EXPECT_EQ(program->config.fonts.Entry(3).description.Trimmed(), "Loaded\x1b" "Font");
+  EXPECT_TRUE(program->run.messageLine.IsBlank());
+
+  // The loaded settings are what the screen shows next; the printer name
+  // appears when the output opens.
+  h.Enter();
+  EXPECT_TRUE(MainLoopPass(*program));
+  EXPECT_EQ(MainField(*h.Entries().back(), main_field::kColumns), "1");
+  h.F(3);
+  EXPECT_FALSE(MainLoopPass(*program));
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(h.Row(16).substr(2, 13), "Other Printer");
+}
+
+TEST_F(ProgramTest, F2WithAMissingFileKeepsTheConfigurationInUse) {
+  Start();
+  const ConfigurationRecord before = program->config;
+  h.Tab(12);
+  EraseAndType("nothere.cfg");
+  h.F(2);
+  EXPECT_TRUE(MainLoopPass(*program));
+  EXPECT_EQ(program->run.messageLine.Trimmed(), "Configuration file not found - Please re-enter");
+  EXPECT_EQ(std::memcmp(&before, &program->config, sizeof before), 0);
+  EXPECT_TRUE(program->run.outputPending);
+  // Shown on the next display, with the name still there to correct.
+  h.F(3);
+  EXPECT_FALSE(MainLoopPass(*program));
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(MainField(*h.Entries().back(), main_field::kMessage),
+            Padded("Configuration file not found - Please re-enter", 55));
+  EXPECT_EQ(MainField(*h.Entries().back(), main_field::kConfigFileName), Padded("nothere.cfg", 52));
+}
+
+TEST_F(ProgramTest, F2WithAnEmptyFileKeepsTheConfigurationInUse) {
+  WriteFile("empty.cfg", "");
+  Start();
+  const ConfigurationRecord before = program->config;
+  h.Tab(12);
+  EraseAndType("empty.cfg");
+  h.F(2);
+  EXPECT_TRUE(MainLoopPass(*program));
+  EXPECT_EQ(program->run.messageLine.Trimmed(), "Configuration file is empty - Please re-enter");
+  EXPECT_EQ(std::memcmp(&before, &program->config, sizeof before), 0);
+  EXPECT_FALSE(program->run.configFile.IsOpen());
+}
+
+TEST_F(ProgramTest, F1RunsTheFontScreenAndComesBack) {
+  Start();
+  h.F(1);
+  h.F(3);   // leaves the font screen
+  EXPECT_TRUE(MainLoopPass(*program));
+  h.F(3);
+  EXPECT_FALSE(MainLoopPass(*program));
+  ASSERT_FALSE(h.ranOut);
+  // Main screen, font screen, main screen: each first display a full one.
+  EXPECT_EQ(h.Functions(), (std::vector<uint16_t>{3, 4, 3, 4, 3, 4}));
+  EXPECT_TRUE(program->run.outputPending);
+}
+
+TEST_F(ProgramTest, AnInvalidEntryNeverReachesTheMainLoop) {
+  WriteConfiguration("XELCFG.CFG", [](ConfigurationRecord& r) { r.settings.lpiCode.Assign("7"); });
+  Start();
+  h.Type("a.txt");
+  h.Enter();
+  h.F(3);
+  EXPECT_FALSE(MainLoopPass(*program));
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_TRUE(program->run.outputPending);
+  EXPECT_FALSE(Exists("DOVRIN.PRT"));
+  EXPECT_EQ(program->run.mainKey, 3);
+}
+
+TEST_F(ProgramTest, StepsStillToComeSayTheyAreNotAvailable) {
+  Start();
+  h.Type("CTL");
+  h.Enter();
+  EXPECT_TRUE(MainLoopPass(*program));
+  EXPECT_EQ(program->run.messageLine.Trimmed(), program_message::kControlFileNotAvailable);
+  EXPECT_FALSE(program->run.outputPending);
+  h.F(4);
+  EXPECT_TRUE(MainLoopPass(*program));
+  EXPECT_EQ(program->run.messageLine.Trimmed(), program_message::kBrowserNotAvailable);
+}
+
+TEST_F(ProgramTest, AnOutputThatCannotBeOpenedPrintsNothingAndIsTriedAgain) {
+  WriteConfiguration("XELCFG.CFG", [](ConfigurationRecord& r) { r.settings.diskFileName.Assign("nodir/x.prt"); });
+  WriteFile("a.txt", "text\n");
+  Start();
+  h.Type("a.txt");
+  h.Enter();
+  EXPECT_TRUE(MainLoopPass(*program));
+  EXPECT_EQ(program->run.messageLine.Trimmed(), "Error on file XELOUT, file status 9/002");
+  EXPECT_TRUE(program->run.outputPending);
+  EXPECT_EQ(program->engine.printedFiles.entries[0].Str(), Padded("CTL file Format is:", 20));
+  std::filesystem::create_directory("nodir");
+  h.Type("a.txt");
+  h.Enter();
+  EXPECT_TRUE(MainLoopPass(*program));
+  EXPECT_FALSE(program->run.outputPending);
+  ExitPath(*program);
+  EXPECT_NE(ReadFile("nodir/x.prt").find("text\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dovrin
