@@ -105,10 +105,76 @@ class ScreenHandler {
   void RunFieldEntry();       // function 0x0004
   void KeyboardPeek();        // function 0x0020
 
+  // Reading keys (field_entry.cpp). An extended key is character 0, or
+  // 0xE0 with a scan code.
+  static bool IsExtended(const KeyEvent& key) {
+    return key.character == 0 || (key.character == 0xE0 && key.scan != 0);
+  }
+  // The key code of a terminating key (Enter, function keys, key table).
+  bool TerminatingKeyCode(const KeyEvent& key, int16_t& keyCode) const;
+  // Waits for the next key that is not Ctrl+C, repainting on a resize.
+  KeyEvent ReadKey();
+  void CarryOutEditingKey(const KeyEvent& key);
+  // The keys whose facilities (copy, paste, capture, dump, command shell)
+  // are not part of this handler yet: they beep.
+  void ExtrasKey();
+
+  // Fields as entry sees them (field_entry.cpp).
+  enum class Counting { Unprotected, ProtectedNumeric, All };
+  int FieldAt(int mapPosition, Counting counting) const;   // 0: in no field
+  int CurrentField() const { return FieldAt(cursor_, Counting::Unprotected); }
+  int CurrentFieldOrBeep();                   // 0, after a beep, in no field
+  int FieldPosition(int fieldNumber) const;   // start - origin
+  int FieldLength(int fieldNumber) const { return fields_[fieldNumber - 1].length; }
+  bool Enterable(int fieldNumber) const;      // a Tab, Back-tab and Home stop
+  unsigned char* FieldText(int fieldNumber) { return data_ + FieldDataOffset(fieldNumber); }
+  void MarkField(int fieldNumber);
+  uint8_t ShownAt(int mapPosition) const;     // the character in the map buffer
+  bool IsWordCharacter(uint8_t c) const;
+  static bool InMapArea(int mapPosition) { return mapPosition >= 1 && mapPosition <= kMapCells; }
+
+  // Editing actions (editing_keys.cpp).
+  enum class Typed { Refused, Stored, FieldFilled };
+  // Types c at the cursor. `pasting`: no automatic skip, the last position
+  // of a field ends the paste (FieldFilled). `stayInCell`: the cursor stays
+  // on the cell typed into (Backspace in overwrite mode).
+  Typed TypeCharacter(uint8_t c, bool pasting = false, bool stayInCell = false);
+  void InsertBlank(int fieldNumber = 0);   // 0: the current field
+  // Deletes at the cursor; false (after a beep) when it is in no field.
+  bool DeleteCharacter(bool counted = true);
+  void Backspace();
+  void DeleteWord();
+  void EraseToEnd();
+  void ChangeCase(bool toUpper);
+  void ToggleInsertMode();
+  void EmptyStack() { stackDepth_ = 0; }
+
+  // Cursor movements (cursor_moves.cpp).
+  void Tab();
+  void BackTab();
+  void Home();
+  void End();
+  void MoveCursor(int delta);     // -80, +80, -1, +1, wrapping over the map
+  static int Wrapped(int mapPosition);
+  void WordRight();
+  void WordLeft();
+  void NewLine();
+  // Screen-order search: the enterable field whose start is the nearest
+  // after (forward) or at or before (backward) the position, else the
+  // smallest or largest start; 0 when no field is enterable.
+  int ScreenOrderField(int mapPosition, bool forward) const;
+  // The next (direction 1) or previous (-1) enterable field in table order
+  // after `current`, wrapping, ending at `current` itself; 0 when none.
+  int TableOrderField(int current, int direction) const;
+  bool TabInScreenOrder() const { return screenOrder_ || optionTabScreenOrder_; }
+  bool HomeInScreenOrder() const { return screenOrder_ || optionHomeScreenOrder_; }
+  bool AutoSkip() const { return !noAutoSkip_ && !optionNoAutoSkip_; }
+
   bool insertMode_ = false;
   int cursor_ = 1;                    // map position of the cursor
   int editCount_ = 0;
-  char stack_[80];                    // pushed-off stack
+  static constexpr int kStackSize = 80;
+  unsigned char stack_[kStackSize];   // pushed-off stack, last in first out
   int stackDepth_ = 0;
   bool escPrefix_ = false;
   bool shortKeyTable_ = false;        // Shift+Ins/Del are editing keys

@@ -1,0 +1,276 @@
+// Field entry (function 0x0004) and the keyboard peek (0x0020): the loop
+// that reads keys until a terminating key, the key table and key codes,
+// and the dispatch of every editing key to its action. The actions are in
+// editing_keys.cpp and cursor_moves.cpp; drawing is display.cpp's.
+#include "screenio/screen_handler.h"
+
+namespace dovrin {
+namespace {
+
+// The key table: a big-endian entry count and 4-byte entries of scan
+// code, shift class and key code. The short table is the first six.
+struct KeyTableEntry {
+  uint8_t scan;
+  uint8_t shiftClass;
+  BigEndian16 keyCode;
+};
+static_assert(sizeof(KeyTableEntry) == 4);
+
+struct KeyTable {
+  BigEndian16 count;
+  KeyTableEntry entries[8];
+};
+
+constexpr KeyTable kBuiltInKeyTable = {
+    {{0, 8}},
+    {
+        {0x49, 0, {{0, 100}}},   // PgUp
+        {0x51, 0, {{0, 101}}},   // PgDn
+        {0x49, 1, {{0, 100}}},   // Shift+PgUp
+        {0x51, 1, {{0, 101}}},   // Shift+PgDn
+        {0x84, 3, {{0, 102}}},   // Ctrl+PgUp
+        {0x76, 3, {{0, 103}}},   // Ctrl+PgDn
+        {0x52, 1, {{0, 104}}},   // Shift+Ins
+        {0x53, 1, {{0, 105}}},   // Shift+Del
+    },
+};
+constexpr int kShortKeyTableCount = 6;
+
+// Shift class of an extended key: Ctrl wins over Alt, Alt over Shift.
+uint8_t ShiftClass(uint8_t shift) {
+  if (shift & kCtrlHeld) return 3;
+  if (shift & kAltHeld) return 2;
+  if (shift & kShiftHeld) return 1;
+  return 0;
+}
+
+constexpr uint8_t kCtrlC = 0x03;
+constexpr uint8_t kCtrlD = 0x04;
+constexpr uint8_t kEnter = 0x0D;
+constexpr uint8_t kEscCharacter = 0x1B;
+constexpr uint8_t kEscScan = 0x01;
+
+}  // namespace
+
+void ScreenHandler::ResetEntryState() {
+  stackDepth_ = 0;
+  escPrefix_ = false;
+}
+
+bool ScreenHandler::TerminatingKeyCode(const KeyEvent& key, int16_t& keyCode) const {
+  if (!IsExtended(key)) {
+    if (key.character != kEnter) return false;
+    keyCode = 0;
+    return true;
+  }
+  const int count = shortKeyTable_ ? kShortKeyTableCount : kBuiltInKeyTable.count.get();
+  const uint8_t shiftClass = ShiftClass(key.shift);
+  for (int i = 0; i < count; ++i) {
+    const KeyTableEntry& entry = kBuiltInKeyTable.entries[i];
+    if (entry.scan == key.scan && entry.shiftClass == shiftClass) {
+      keyCode = entry.keyCode.signedValue();
+      return true;
+    }
+  }
+  if (key.scan == 0x85) keyCode = 11;                                       // F11
+  else if (key.scan == 0x86) keyCode = 12;                                  // F12
+  else if (key.scan >= 0x3B && key.scan <= 0x44) keyCode = key.scan - 0x3A;  // F1 to F10
+  else if (key.scan >= 0x54 && key.scan <= 0x71) keyCode = key.scan - 0x49;  // with Shift, Ctrl, Alt
+  else return false;
+  return true;
+}
+
+KeyEvent ScreenHandler::ReadKey() {
+  for (;;) {
+    const KeyEvent key = keyboard_.Read();
+    if (key.kind == KeyEvent::Resize) {
+      // The terminal changed size or lost its contents: draw everything
+      // again and go on waiting.
+      console_.TakeRepaintRequest();
+      FullRepaint();
+      continue;
+    }
+    // Ctrl+C has no effect: signals from the keyboard are off.
+    if (!IsExtended(key) && key.character == kCtrlC) continue;
+    return key;
+  }
+}
+
+void ScreenHandler::RunFieldEntry() {
+  inEntry_ = true;
+  drawn_ = true;
+  editCount_ = 0;
+  const int start = control_->cursor.signedValue();
+  if (start > 0 && InMapArea(start)) {
+    cursor_ = start;
+  } else {
+    Home();
+  }
+
+  int16_t keyCode = 0;
+  for (;;) {
+    PlaceScreenCursor(cursor_);
+    const KeyEvent key = ReadKey();
+    if (TerminatingKeyCode(key, keyCode)) break;
+    CarryOutEditingKey(key);
+  }
+
+  if (fields_ != nullptr) {
+    const uint16_t clearAfterEntry = control_->clearAfterEntry;
+    for (int n = firstField_; n <= lastField_; ++n) {
+      FieldEntry& field = fields_[n - 1];
+      if (!(field.flags & kProtected)) field.flags = static_cast<uint16_t>(field.flags & ~clearAfterEntry);
+    }
+  }
+  control_->cursor.setSigned(static_cast<int16_t>(InMapArea(cursor_) ? cursor_ : -1));
+  control_->keyCode.setSigned(keyCode);
+  control_->editCount.set(static_cast<uint16_t>(editCount_));
+  PlaceScreenCursor(0);
+  inEntry_ = false;
+}
+
+void ScreenHandler::KeyboardPeek() {
+  // A waiting terminating key is taken and gives its key code. An editing
+  // key stays waiting for the next entry (nothing typed is lost) and the
+  // answer is "no key"; Ctrl+C and resizes are taken on the way.
+  int16_t keyCode = kKeyNone;
+  KeyEvent key;
+  while (keyboard_.Peek(key)) {
+    if (key.kind == KeyEvent::Resize) {
+      keyboard_.Read();
+      console_.TakeRepaintRequest();
+      FullRepaint();
+      continue;
+    }
+    if (!IsExtended(key) && key.character == kCtrlC) {
+      keyboard_.Read();
+      continue;
+    }
+    if (TerminatingKeyCode(key, keyCode)) keyboard_.Read();
+    break;
+  }
+  control_->keyCode.setSigned(keyCode);
+}
+
+void ScreenHandler::ExtrasKey() { BeepOnce(); }
+
+void ScreenHandler::CarryOutEditingKey(const KeyEvent& key) {
+  const bool extended = IsExtended(key);
+  const uint8_t c = key.character;
+  const bool esc = !extended && c == kEscCharacter && key.scan == kEscScan;
+  if (!esc && !(!extended && c == kCtrlD)) escPrefix_ = false;
+
+  if (extended) {
+    switch (key.scan) {
+      case 0x0F: BackTab(); return;
+      case 0x48: MoveCursor(-kScreenColumns); return;
+      case 0x50: MoveCursor(kScreenColumns); return;
+      case 0x4B: MoveCursor(-1); return;
+      case 0x4D: MoveCursor(1); return;
+      case 0x47: Home(); return;
+      case 0x4F: End(); return;
+      case 0x52: InsertBlank(); return;
+      case 0x53: DeleteCharacter(); return;
+      case 0x75: EraseToEnd(); return;
+      case 0x73: WordLeft(); return;
+      case 0x74: WordRight(); return;
+      case 0x77:   // Ctrl+Home
+        EmptyStack();
+        FullRepaint();
+        return;
+      case 0x96:   // Ctrl+keypad *: screen capture
+      case 0x8E:   // Ctrl+keypad -: local paste
+      case 0x90:   // Ctrl+keypad +: local copy
+        if (key.scan != 0x96) EmptyStack();   // copy and paste empty it, capture keeps it
+        ExtrasKey();
+        return;
+      case 0x20: DeleteWord(); return;
+      case 0x11: spaceWord_ = !spaceWord_; return;       // Alt+W
+      case 0x21: wordStop_ = !wordStop_; return;         // Alt+F
+      case 0x31: keypadTyping_ = !keypadTyping_; return; // Alt+N
+      case 0x78: return;                                 // Alt+1: no action
+      default: BeepOnce(); return;
+    }
+  }
+
+  // Keypad + and - are the shared copy and paste unless they type.
+  if ((c == '+' && key.scan == 0x4E) || (c == '-' && key.scan == 0x4A)) {
+    if (keypadTyping_) {
+      TypeCharacter(c);
+    } else {
+      EmptyStack();
+      ExtrasKey();
+    }
+    return;
+  }
+  if (c >= 0x20 && c != 0x7F) {
+    TypeCharacter(c);
+    return;
+  }
+  switch (c) {
+    case 0x08: Backspace(); return;
+    case 0x09: Tab(); return;
+    case 0x0A: NewLine(); return;
+    case 0x7F: ToggleInsertMode(); return;
+    case kCtrlD: ExtrasKey(); return;   // state dump
+    default: break;
+  }
+  if (esc) {   // Esc prefix and command shell
+    EmptyStack();
+    ExtrasKey();
+    return;
+  }
+  if (c == 0x1B && key.scan == 0x1A) { ChangeCase(false); return; }   // Ctrl+[
+  if (c == 0x1D && key.scan == 0x1B) { ChangeCase(true); return; }    // Ctrl+]
+  BeepOnce();
+}
+
+// ---- fields ----
+
+int ScreenHandler::FieldPosition(int fieldNumber) const {
+  return static_cast<int>(fields_[fieldNumber - 1].start.get()) - origin_;
+}
+
+int ScreenHandler::FieldAt(int mapPosition, Counting counting) const {
+  if (fields_ == nullptr) return 0;
+  for (int n = firstField_; n <= lastField_; ++n) {
+    const uint16_t flags = fields_[n - 1].flags;
+    if (flags & kProtected) {
+      if (counting == Counting::Unprotected) continue;
+      if (counting == Counting::ProtectedNumeric && !(flags & kNumeric)) continue;
+    }
+    const int first = FieldPosition(n);
+    if (mapPosition >= first && mapPosition < first + FieldLength(n)) return n;
+  }
+  return 0;
+}
+
+bool ScreenHandler::Enterable(int fieldNumber) const {
+  const uint16_t flags = fields_[fieldNumber - 1].flags;
+  if (FieldLength(fieldNumber) == 0) return false;
+  if ((flags & kProtected) && !(flags & kNumeric)) return false;
+  return InMapArea(FieldPosition(fieldNumber));
+}
+
+int ScreenHandler::CurrentFieldOrBeep() {
+  const int n = CurrentField();
+  if (n == 0) BeepOnce();
+  return n;
+}
+
+void ScreenHandler::MarkField(int fieldNumber) {
+  FieldEntry& field = fields_[fieldNumber - 1];
+  field.flags = static_cast<uint16_t>(field.flags | setOnEdit_);
+}
+
+uint8_t ScreenHandler::ShownAt(int mapPosition) const {
+  const int cell = MapCellIndex(mapPosition);
+  return cell < 0 ? ' ' : map_[cell * 2];
+}
+
+bool ScreenHandler::IsWordCharacter(uint8_t c) const {
+  if (spaceWord_) return c != ' ';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace dovrin
