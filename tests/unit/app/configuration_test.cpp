@@ -121,7 +121,7 @@ TEST_F(ConfigurationLoading, UnsetOrEmptyXelcfgReadsTheFileInTheCurrentDirectory
 
 TEST_F(ConfigurationLoading, XelcfgNamesAFileInAnotherDirectory) {
   WorkingDirectoryGuard here(dir.Path());
-  dir.Write("XELCFG.CFG", BuiltInConfigurationRecord().Bytes());   // the one not to use
+  dir.Write("XELCFG.CFG", Bytes(BuiltInConfigurationRecord()));   // the one not to use
   TempDirectory other;
   const std::string path = other.Write("PRINTER.CFG", DistinctRecord() + "\n");
   EnvironmentGuard env("XELCFG", path);
@@ -163,7 +163,7 @@ TEST_F(ConfigurationLoading, LongXelcfgIsCutTo52) {
 
 TEST_F(ConfigurationLoading, NameIsUsedUpToItsFirstSpace) {
   const std::string path = dir.Write("A.CFG", DistinctRecord());
-  dir.Write("A.CFG B", BuiltInConfigurationRecord().Bytes());
+  dir.Write("A.CFG B", Bytes(BuiltInConfigurationRecord()));
   EnvironmentGuard env("XELCFG", path + " B");
   start->Run();
   EXPECT_EQ(start->config.profile.printerName.Trimmed(), "Office Printer 3");
