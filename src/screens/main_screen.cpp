@@ -221,7 +221,7 @@ bool ConvertNumber(std::string_view fieldText, char* settingsField, int digits) 
   constexpr int kExamined = 20;
   char w[80];
   std::memset(w, ' ', sizeof w);
-  std::memcpy(w, fieldText.data(), fieldText.size() < sizeof w ? fieldText.size() : sizeof w);
+  if (!fieldText.empty()) std::memcpy(w, fieldText.data(), fieldText.size() < sizeof w ? fieldText.size() : sizeof w);
   auto digitAt = [&](int k) { return w[k] >= '0' && w[k] <= '9'; };
   auto isDigit = [&](int k) { return k < kExamined && digitAt(k); };
   // A comma between two digits is skipped.

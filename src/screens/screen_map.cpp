@@ -15,7 +15,7 @@ void ScreenMap::SetFieldText(int k, std::string_view text) {
   const std::size_t width = static_cast<std::size_t>(Length(k));
   const std::size_t n = text.size() < width ? text.size() : width;
   char* target = FieldData(k);
-  std::memcpy(target, text.data(), n);
+  if (n > 0) std::memcpy(target, text.data(), n);
   std::memset(target + n, ' ', width - n);
 }
 

@@ -44,7 +44,9 @@ TEST_F(MainScreenTest, TheFirstDisplayShowsFrameTextsAndSettings) {
     EXPECT_EQ(static_cast<uint8_t>(line[0]), separator ? 0xCC : 0xBA) << "row " << row;
     EXPECT_EQ(static_cast<uint8_t>(line[57]), separator ? 0xB9 : 0xBA) << "row " << row;
     EXPECT_EQ(static_cast<uint8_t>(line[79]), 0xBA) << "row " << row;
-    if (separator) EXPECT_EQ(line.substr(1, 56), std::string(56, '\xCD'));
+    if (separator) {
+      EXPECT_EQ(line.substr(1, 56), std::string(56, '\xCD'));
+    }
   }
   // Texts and settings where the user looks for them.
   EXPECT_EQ(h.Row(2).substr(2, 14), "DOVRIN Version");
@@ -184,7 +186,9 @@ TEST_F(MainScreenTest, EveryFailedCheckBlinksAndTheFirstOneSpeaks) {
     }
     EXPECT_NE(ShownAttribute(c.blinking[0]) & 0x80, 0) << "the user sees it blink";
     EXPECT_EQ(h.Row(22).substr(2, 55), Padded(c.message, 55));
-    if (c.stored) EXPECT_TRUE(c.stored(config.settings));
+    if (c.stored) {
+      EXPECT_TRUE(c.stored(config.settings));
+    }
     // The mark lasts one entry.
     EXPECT_EQ(MainMap().Flags(c.blinking[0]) & kBlink, 0);
   }

@@ -79,7 +79,9 @@ TEST(ScreenMap, TheLiteralFieldsCarryTheWholeFrameAndEveryText) {
     Render(*m, cells, covered);
     for (int k = m->variableFieldCount + 1; k <= m->fieldCount; ++k) {
       EXPECT_EQ(m->Flags(k), 0x2000);
-      if (m->Length(k) > 0) EXPECT_EQ(m->colours[k - 1].get(), 8);
+      if (m->Length(k) > 0) {
+        EXPECT_EQ(m->colours[k - 1].get(), 8);
+      }
     }
     // Frame corners and lines wherever no variable field lies.
     EXPECT_EQ(cells[MapPosition(1, 1) - 1], 0xC9);
