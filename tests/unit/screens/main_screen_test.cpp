@@ -155,6 +155,12 @@ TEST_F(MainScreenTest, EveryFailedCheckBlinksAndTheFirstOneSpeaks) {
        main_message::kConversionFailed.data(), {kDetailFont}, nullptr},
       {"output Z", [](PrintSettings& s) { s.output.Assign("Z"); }, main_message::kOutput.data(), {kOutput},
        [](const PrintSettings& s) { return s.output.Is("Z"); }},
+      {"columns comma", [](PrintSettings& s) { s.columns.Assign(","); }, main_message::kConversionFailed.data(),
+       {kColumns}, [](const PrintSettings& s) { return s.columns.Is("0"); }},
+      {"lpi comma", [](PrintSettings& s) { s.lpiCode.Assign(","); }, main_message::kConversionFailed.data(),
+       {kLpi}, nullptr},
+      {"cpi comma", [](PrintSettings& s) { s.cpiCode.Assign(","); }, main_message::kConversionFailed.data(),
+       {kCpi}, nullptr},
       {"conversion before range: font and columns",
        [](PrintSettings& s) {
          s.columns.Assign("3");
