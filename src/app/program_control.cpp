@@ -96,9 +96,13 @@ bool MainLoopPass(Program& p) {
       RunFontScreen(p.dialogue, p.fontScreen, p.config.fonts);
       return true;
     case 2:
-      // Reachable only until the output is open: then F2 is disabled.
-      ReloadConfiguration(p);
-      return true;
+      // F2 is disabled once the output is open; should it come back
+      // enabled, it prints like Enter, as the destination is fixed.
+      if (p.run.outputPending) {
+        ReloadConfiguration(p);
+        return true;
+      }
+      break;
     default:
       break;
   }
