@@ -1,0 +1,138 @@
+/* Draws one screen map through WSIO, as a form would, and holds it.
+ *
+ *   display_probe PIDFILE SECONDS [FUNCTIONS...]
+ *
+ * Loads libvivoraru.so from its own directory, writes its process id to
+ * PIDFILE, calls WSIO with each function word given (default: 3 then 8),
+ * then waits SECONDS (0: until a signal ends it) and returns normally.
+ *
+ * The map: a double-line box over the whole map area, a title in bright
+ * yellow on red, a label and an empty input field that shows fill
+ * characters in bright white on black; everything else bright white on
+ * blue. */
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+typedef int16_t (*WsioFunction)(void*, void*, void*, void*, void*);
+
+enum { kMaxFields = 40, kMaxData = 4000 };
+
+static unsigned char control[66];
+static unsigned char fields[kMaxFields * 6];
+static unsigned char data[kMaxData];
+static unsigned char colours[kMaxFields * 2];
+static unsigned char palette[64];
+static int fieldCount = 0;
+static int dataLength = 0;
+
+static void Put16(unsigned char* at, unsigned value) {
+  at[0] = (unsigned char)(value >> 8);
+  at[1] = (unsigned char)(value & 0xFF);
+}
+
+/* A field at a 1-based row and column holding `length` bytes of `text`. */
+static void AddField(int row, int column, const unsigned char* text, int length, unsigned flags, unsigned colour) {
+  unsigned char* field = fields + fieldCount * 6;
+  Put16(field, (unsigned)((row - 1) * 80 + column));
+  Put16(field + 2, (unsigned)length);
+  Put16(field + 4, flags);
+  Put16(colours + fieldCount * 2, colour);
+  memcpy(data + dataLength, text, (size_t)length);
+  dataLength += length;
+  ++fieldCount;
+}
+
+static void AddLine(int row, unsigned char left, unsigned char middle, unsigned char right) {
+  unsigned char line[80];
+  memset(line, middle, sizeof line);
+  line[0] = left;
+  line[79] = right;
+  AddField(row, 1, line, 80, 0x2000, 0);
+}
+
+static void BuildMap(void) {
+  AddLine(1, 0xC9, 0xCD, 0xBB);                       /* top of the box */
+  for (int row = 2; row <= 23; ++row) AddLine(row, 0xBA, ' ', 0xBA);
+  AddLine(24, 0xC8, 0xCD, 0xBC);                      /* bottom */
+  const char* title = "DOVRIN display probe";
+  AddField(2, 3, (const unsigned char*)title, (int)strlen(title), 0x2000, 2);
+  const char* label = "Name:";
+  AddField(5, 3, (const unsigned char*)label, (int)strlen(label), 0x2000, 0);
+  unsigned char blank[12];
+  memset(blank, ' ', sizeof blank);
+  AddField(5, 10, blank, 12, 0x0802, 3);               /* empty input field */
+
+  Put16(control + 2, 24);          /* mapRows */
+  Put16(control + 4, 80);          /* mapColumns */
+  Put16(control + 8, 1);           /* firstField */
+  Put16(control + 10, (unsigned)fieldCount);
+  Put16(control + 12, 0xFFFC);     /* keyCode -4 */
+  Put16(control + 18, 0x1000);     /* clearOnDisplay */
+  Put16(control + 20, 0x1000);     /* setOnEdit */
+  Put16(control + 22, 0x0004);     /* clearAfterEntry */
+  control[46] = 'A';               /* level */
+  Put16(control + 48, 0x2000);     /* backgroundFlags */
+  Put16(control + 50, 8);          /* backgroundColour */
+  Put16(control + 52, 0x0127);     /* options: per-field colours */
+  Put16(palette + (2 - 1) * 2, 0x0064);   /* brown on red: bright yellow on red */
+  Put16(palette + (3 - 1) * 2, 0x0070);   /* white on black: bright white on black */
+  Put16(palette + (8 - 1) * 2, 0x0071);   /* white on blue: the background */
+}
+
+static WsioFunction LoadWsio(void) {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 32);
+  if (n <= 0) return NULL;
+  path[n] = '\0';
+  char* slash = strrchr(path, '/');
+  if (slash == NULL) return NULL;
+  strcpy(slash + 1, "libvivoraru.so");
+  void* library = dlopen(path, RTLD_NOW);
+  if (library == NULL) {
+    fprintf(stderr, "display_probe: %s\n", dlerror());
+    return NULL;
+  }
+  void* symbol = dlsym(library, "WSIO");
+  if (symbol == NULL) return NULL;
+  WsioFunction wsio;
+  memcpy(&wsio, &symbol, sizeof wsio);   /* object to function pointer, as POSIX allows */
+  return wsio;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: display_probe PIDFILE SECONDS [FUNCTIONS...]\n");
+    return 2;
+  }
+  WsioFunction wsio = LoadWsio();
+  if (wsio == NULL) return 1;
+  FILE* pidFile = fopen(argv[1], "w");
+  if (pidFile == NULL) return 1;
+  fprintf(pidFile, "%ld\n", (long)getpid());
+  fclose(pidFile);
+
+  BuildMap();
+  int calls = 0;
+  for (int i = 3; i < argc; ++i, ++calls) {
+    Put16(control, (unsigned)strtoul(argv[i], NULL, 0));
+    wsio(control, fields, data, colours, palette);
+    Put16(control, 0);
+  }
+  if (calls == 0) {
+    Put16(control, 3);
+    wsio(control, fields, data, colours, palette);
+    Put16(control, 8);
+    wsio(control, fields, data, colours, palette);
+  }
+  const int seconds = atoi(argv[2]);
+  if (seconds <= 0) {
+    for (;;) pause();
+  }
+  sleep((unsigned)seconds);
+  return 0;
+}
