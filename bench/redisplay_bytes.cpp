@@ -15,6 +15,7 @@
 #include "platform/terminal_console.h"
 #include "screenio/screen_handler.h"
 #include "screenio/wsio.h"
+#include "../tests/unit/screenio/test_map.h"
 
 namespace dovrin {
 namespace {
@@ -43,66 +44,26 @@ class NoKeys : public Keyboard {
 };
 
 // A form like the main options screen: a frame, labels, input fields.
-struct Form {
-  MapControl control{};
-  std::vector<FieldEntry> fields;
-  std::vector<unsigned char> data;
-  std::vector<BigEndian16> colours;
-  Palette palette{};
-
-  Form() {
-    control.mapColumns = 80;
-    control.firstField = 1;
-    control.clearOnDisplay = kModified;
-    control.level = 'A';
-    control.backgroundFlags = kProtected;
-    control.backgroundColour = 8;
-    control.options = 0x0127;
-    palette.entries[2 - 1] = 0x0074;
-    palette.entries[3 - 1] = 0x0070;
-    palette.entries[8 - 1] = 0x0071;
-    std::string top(80, static_cast<char>(0xCD));
-    top.front() = static_cast<char>(0xC9);
-    top.back() = static_cast<char>(0xBB);
-    Add(1, 1, top, kProtected, 0);
-    for (int row = 2; row <= 23; ++row) {
-      std::string side(80, ' ');
-      side.front() = side.back() = static_cast<char>(0xBA);
-      Add(row, 1, side, kProtected, 0);
-    }
-    for (int row = 3; row <= 21; row += 2) {
-      Add(row, 3, "Option " + std::to_string(row) + ":", kProtected, 2);
-      Add(row, 20, std::string(30, ' '), kShowFill | kHighlight, 3);
-    }
+testing::TestMap MainLikeForm() {
+  testing::TestMap form;
+  form.palette.entries[2 - 1] = 0x0074;
+  form.palette.entries[3 - 1] = 0x0070;
+  std::string top(80, static_cast<char>(0xCD));
+  top.front() = static_cast<char>(0xC9);
+  top.back() = static_cast<char>(0xBB);
+  form.Add(1, 1, 80, kProtected, top);
+  for (int row = 2; row <= 23; ++row) {
+    std::string side(80, ' ');
+    side.front() = side.back() = static_cast<char>(0xBA);
+    form.Add(row, 1, 80, kProtected, side);
   }
-
-  int Add(int row, int column, const std::string& text, uint16_t flags, uint16_t colour) {
-    FieldEntry field;
-    field.start = static_cast<uint16_t>((row - 1) * 80 + column);
-    field.length = static_cast<uint16_t>(text.size());
-    field.flags = flags;
-    fields.push_back(field);
-    data.insert(data.end(), text.begin(), text.end());
-    BigEndian16 index;
-    index = colour;
-    colours.push_back(index);
-    control.lastField = static_cast<uint16_t>(fields.size());
-    return static_cast<int>(fields.size());
+  for (int row = 3; row <= 21; row += 2) {
+    const std::string label = "Option " + std::to_string(row) + ":";
+    form.Add(row, 3, static_cast<int>(label.size()), kProtected, label, 2);
+    form.Add(row, 20, 30, kShowFill | kHighlight, "", 3);
   }
-
-  void SetText(int field, const std::string& text) {
-    std::size_t offset = 0;
-    for (int n = 1; n < field; ++n) offset += fields[n - 1].length;
-    for (int i = 0; i < fields[field - 1].length; ++i) {
-      data[offset + i] = i < static_cast<int>(text.size()) ? static_cast<unsigned char>(text[i]) : ' ';
-    }
-  }
-
-  void Call(ScreenHandler& handler, uint16_t functions) {
-    control.functions = functions;
-    handler.Call(&control, fields.data(), data.data(), colours.data(), &palette);
-  }
-};
+  return form;
+}
 
 std::size_t Digits(int n) { return n >= 10 ? 2 : 1; }
 
@@ -178,7 +139,7 @@ int main() {
     CountingConsole console;
     NoKeys keys;
     ScreenHandler handler(console, keys);
-    Form form;
+    testing::TestMap form = MainLikeForm();
     form.SetText(c.field, c.first);
     form.Call(handler, kFunctionClear | kFunctionDisplay);
     const std::vector<uint8_t> before(handler.ScreenImage(), handler.ScreenImage() + 4000);
