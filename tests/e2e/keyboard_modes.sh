@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The keyboard's terminal modes, seen from the terminal's side of a
+# pseudo-terminal: at the first screen the program turns on application
+# keypad, Alt as ESC (saving the old setting) and modifyOtherKeys, and asks
+# for the kitty protocol together with a device-attributes request. A
+# terminal that answers the kitty query gets the protocol pushed (and popped
+# at the end); one that answers only the device attributes does not; one
+# that answers nothing costs no more than a short wait. At the end every
+# mode is undone, the kitty pop first. No cursor-position query is sent.
+set -euo pipefail
+
+: "${BUILD_DIR:?}"
+PROBE="$BUILD_DIR/bin/entry_probe"
+[ -x "$PROBE" ] || { echo "missing $PROBE"; exit 1; }
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+python3 - "$PROBE" "$WORK" <<'EOF'
+import fcntl, os, pty, select, signal, struct, sys, termios, time
+
+probe, work = sys.argv[1], sys.argv[2]
+failures = []
+
+def read_until(fd, want, seconds):
+    """Reads the program's output until `want` appears or time runs out."""
+    data = b""
+    end = time.monotonic() + seconds
+    while want not in data:
+        left = end - time.monotonic()
+        if left <= 0:
+            break
+        ready, _, _ = select.select([fd], [], [], left)
+        if not ready:
+            break
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+def run(name, answer, want_kitty, keys, expected_key):
+    out = os.path.join(work, name + ".out")
+    pid, fd = pty.fork()
+    if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        env = {"PATH": "/usr/bin:/bin", "TERM": "xterm", "LANG": "C.UTF-8", "ESCDELAY": "25"}
+        os.execve(probe, [probe, out, "1"], env)
+    start = read_until(fd, b"\033[c", 10)
+    if b"\033[?u\033[c" not in start:
+        failures.append(f"{name}: no kitty query with a device-attributes request")
+    for mode in (b"\033=", b"\033[?1036s\033[?1036h", b"\033[>4;1m"):
+        if mode not in start:
+            failures.append(f"{name}: mode {mode!r} not turned on")
+    if b"ENTRY 1" not in start:
+        failures.append(f"{name}: the screen was not drawn before the query")
+    asked = time.monotonic()
+    if answer:
+        os.write(fd, answer)
+    os.write(fd, keys)
+    rest = read_until(fd, b"\0never", 10)   # up to the end of the output
+    took = time.monotonic() - asked
+    if took > 2.0:
+        failures.append(f"{name}: {took:.1f} s from the query to the end")
+    pushed = b"\033[>1u" in rest
+    status = None
+    for _ in range(100):
+        done, st = os.waitpid(pid, os.WNOHANG)
+        if done:
+            status = st
+            break
+        time.sleep(0.1)
+    if status is None:
+        os.kill(pid, signal.SIGKILL)
+        _, status = os.waitpid(pid, 0)
+    os.close(fd)
+    everything = start + rest
+    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+        failures.append(f"{name}: probe status {status}")
+    if pushed != want_kitty:
+        failures.append(f"{name}: kitty protocol pushed={pushed}, expected {want_kitty}")
+    off = [b"\033[>4m", b"\033[?1036r", b"\033>"]
+    if want_kitty:
+        off.insert(0, b"\033[<u")
+    positions = [rest.rfind(m) for m in off]   # the last time each is written
+    if -1 in positions or positions != sorted(positions):
+        failures.append(f"{name}: modes not undone in order at the end: {rest[-200:]!r}")
+    if b"\033[6n" in everything:
+        failures.append(f"{name}: a cursor-position query was sent")
+    try:
+        line = open(out).read()
+    except OSError:
+        line = ""
+    if f"key={expected_key} " not in line:
+        failures.append(f"{name}: result {line!r}, expected key={expected_key}")
+
+# kitty answers its flags before the device attributes; F5 in its form.
+run("kitty", b"\033[?0u\033[?62;22c", True, b"\033[15~", 5)
+# A terminal without the protocol; Ctrl+F3 is CSI 1;5R, never a cursor report.
+run("plain", b"\033[?64;1;2;6;22c", False, b"\033[1;5R", 23)
+# A terminal that answers nothing at all; keypad Enter in application mode.
+run("silent", None, False, b"\033OM", 0)
+
+for f in failures:
+    print("FAIL:", f)
+if failures:
+    sys.exit(1)
+print("keyboard modes: all cases passed")
+EOF
