@@ -286,12 +286,15 @@ void TerminalConsole::DrawNotice(std::string& out) {
   noticeShown_ = true;
 }
 
+void TerminalConsole::NoticeResize() {
+  if (SizeGeneration() == sizeGeneration_) return;
+  sizeGeneration_ = SizeGeneration();
+  ReadSize();
+  ForgetScreen();
+}
+
 void TerminalConsole::Show(const uint8_t* image, int offset, int length) {
-  if (SizeGeneration() != sizeGeneration_) {
-    sizeGeneration_ = SizeGeneration();
-    ReadSize();
-    ForgetScreen();
-  }
+  NoticeResize();
   if (offset < 0) {
     length += offset;
     offset = 0;
@@ -330,6 +333,8 @@ void TerminalConsole::SetCursorShape(CursorShape shape) {
   // Blinking underline for overwriting, blinking block for inserting, as
   // the PC's hardware cursor.
   const int style = shape == CursorShape::Insert ? 1 : 3;
+  if (style == cursorStyle_) return;
+  cursorStyle_ = style;
   terminal::SetCursorStyle(style);
   std::string out = "\033[";
   AppendNumber(out, style);
@@ -338,10 +343,7 @@ void TerminalConsole::SetCursorShape(CursorShape shape) {
 }
 
 void TerminalConsole::Clear(uint8_t character, uint8_t attribute) {
-  if (SizeGeneration() != sizeGeneration_) {
-    sizeGeneration_ = SizeGeneration();
-    ReadSize();
-  }
+  NoticeResize();
   ForgetScreen();
   std::string out;
   SetAttribute(out, attribute);
@@ -371,6 +373,11 @@ void TerminalConsole::Clear(uint8_t character, uint8_t attribute) {
 
 void TerminalConsole::Beep() { Send("\a"); }
 
-bool TerminalConsole::TakeRepaintRequest() { return SessionRepaintRequest(); }
+bool TerminalConsole::TakeRepaintRequest() {
+  const bool requested = SessionRepaintRequest();
+  // A repaint reads Rows() first: the size must be the new one by then.
+  NoticeResize();
+  return requested;
+}
 
 }  // namespace dovrin

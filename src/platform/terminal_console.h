@@ -64,6 +64,8 @@ class TerminalConsole : public Console {
   };
 
   void ReadSize();
+  // Reads the size again after a resize and forgets what was shown.
+  void NoticeResize();
   void ForgetScreen();
   bool Small() const { return terminalRows_ < 25 || terminalColumns_ < 80; }
   int DrawRows() const;
@@ -90,6 +92,7 @@ class TerminalConsole : public Console {
   int physicalColumn_ = -1;
   int cursorRow_ = 0;         // where the handler wants it
   int cursorColumn_ = 0;
+  int cursorStyle_ = -1;      // DECSCUSR last sent, -1 none
   bool noticeShown_ = false;
   bool started_ = false;
 };

@@ -212,6 +212,8 @@ void OnExitSignal(int signal) { EndBySignal(signal); }
 void OnStop(int signal) {
   const int saved = errno;
   stopping = 1;
+  // Given back for a command shell: it stays so after the stop.
+  const bool held = active != 0;
   Leave();
   struct sigaction dfl, ours;
   std::memset(&dfl, 0, sizeof dfl);
@@ -226,15 +228,17 @@ void OnStop(int signal) {
   sigprocmask(SIG_BLOCK, &set, nullptr);
   sigaction(signal, &ours, nullptr);
   stopping = 0;
-  Enter();
-  RequestRepaint();
+  if (held) {
+    Enter();
+    RequestRepaint();
+  }
   errno = saved;
 }
 
 // Continued after a stop we did not see coming (SIGSTOP): the shell may have
 // changed the modes meanwhile, so they are set again.
 void OnContinue(int) {
-  if (stopping || ended || !haveTerminal) return;
+  if (stopping || ended || !haveTerminal || !active) return;
   const int saved = errno;
   active = 0;
   Enter();

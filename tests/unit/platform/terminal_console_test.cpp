@@ -389,6 +389,16 @@ TEST(TerminalConsole, SmallTerminalDrawsWhatFitsAndTheNotice) {
   for (int cell = 0; cell < 2000; ++cell) ASSERT_EQ(large.At(cell / 80, cell % 80).glyph, "#") << cell;
 }
 
+TEST(TerminalConsole, RepaintRequestReadsTheNewSize) {
+  RecordingConsole console({DisplayKind::Colour, true});
+  console.Start();
+  EXPECT_EQ(console.Rows(), 25);
+  console.rows = 50;
+  ++console.generation;
+  console.TakeRepaintRequest();
+  EXPECT_EQ(console.Rows(), 50);
+}
+
 TEST(TerminalConsole, CursorShapesBeepAndClear) {
   RecordingConsole console({DisplayKind::Colour, true});
   console.Start();

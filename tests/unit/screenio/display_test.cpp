@@ -394,6 +394,20 @@ TEST_F(DisplayTest, RepaintRequestRedrawsEverything) {
   EXPECT_EQ(console.AttributeAt(0, 0), 0x1F);
 }
 
+TEST_F(DisplayTest, RepaintAfterAResizeUsesTheNewLastLine) {
+  map.Add(2, 1, 4, kProtected, "text");
+  map.Call(handler, kClearAndDisplay);
+  map.Call(handler, kFunctionEnd);
+  ASSERT_EQ(console.cursorRow, 24);
+  console.SetRows(30);
+  console.repaintPending = true;
+  map.Call(handler, kFunctionDisplay);
+  EXPECT_EQ(console.cursorRow, 29) << "the cursor stays on the last line";
+  map.Call(handler, kClearAndDisplay);
+  map.Call(handler, kFunctionEnd);
+  EXPECT_EQ(console.cursorRow, 29);
+}
+
 TEST(Display, MissingBlocksAndZeroColumnsDoNotCrash) {
   Rig rig;
   FakeConsole& console = rig.console;

@@ -36,6 +36,7 @@ class FakeConsole : public Console {
   }
   DisplayKind Kind() const override { return kind_; }
   int Rows() const override { return rows_; }
+  void SetRows(int rows) { rows_ = rows; }   // a resize; set repaintPending too
 
   void Show(const uint8_t* image, int offset, int length) override {
     shows.push_back({offset, length});
