@@ -16,8 +16,9 @@
 // only when the caller's attribute word asks for them; devices, FIFOs and
 // sockets never; "." and ".." are not entries. Symbolic links count as what
 // they point to; a dangling one is passed over. Names that do not fit the
-// 13-byte name field with a NUL (longer than 12) are passed over, since a
-// cut name would not open. Dates and times are local time.
+// 13-byte name field with a NUL (longer than 12) are passed over by a
+// listing, since a cut name would not open; a lookup of one such named file
+// finds it, with an empty name field. Dates and times are local time.
 #include "platform/dos_services.h"
 
 #include <cerrno>
@@ -167,7 +168,7 @@ bool IsDotEntry(const char* name) {
 // is to be listed for these include bits; leaves the record alone otherwise.
 bool DescribeEntry(int directoryFd, const char* name, uint16_t include, DirectoryRecord& record) {
   const std::size_t length = std::strlen(name);
-  if (length == 0 || length > kLongestName || IsDotEntry(name)) return false;
+  if (length == 0 || IsDotEntry(name)) return false;
   struct stat st;
   if (::fstatat(directoryFd, name, &st, 0) != 0) return false;
   uint16_t attributes = 0;
@@ -184,8 +185,11 @@ bool DescribeEntry(int directoryFd, const char* name, uint16_t include, Director
   if ((special & ~include) != 0) return false;
 
   record.fileSize.set(st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size));
+  // A name too long for the field is never handed over cut (it would not
+  // open): a listing passes such names over before they get here, and a
+  // lookup of one named file finds it with an empty name field.
   std::memset(record.fileName, 0, sizeof record.fileName);
-  std::memcpy(record.fileName, name, length);
+  if (length <= kLongestName) std::memcpy(record.fileName, name, length);
   struct tm local;
   const time_t written = st.st_mtime;
   if (::localtime_r(&written, &local) == nullptr) std::memset(&local, 0, sizeof local);

@@ -123,7 +123,8 @@ TEST_F(ConfigurationLoading, XelcfgNamesAFileInAnotherDirectory) {
   WorkingDirectoryGuard here(dir.Path());
   dir.Write("XELCFG.CFG", Bytes(BuiltInConfigurationRecord()));   // the one not to use
   TempDirectory other;
-  const std::string path = other.Write("PRINTER.CFG", DistinctRecord() + "\n");
+  // A Linux-style name, longer than the 12 characters a listing can show.
+  const std::string path = other.Write("office-printer.cfg", DistinctRecord() + "\n");
   EnvironmentGuard env("XELCFG", path);
   start->Run();
   EXPECT_EQ(start->run.configFileName.Trimmed(), path);

@@ -267,7 +267,8 @@ TEST_F(DirectorySearch, FailuresAndLookups) {
       {dir.Path("pipe"), 0xFF, kNoMoreEntries, nullptr},
       {dir.Path("dangling"), 0, kNoMoreEntries, nullptr},
       {dir.Path("link.txt"), 0, 0, "link.txt"},
-      {dir.Path("averylongname.txt"), 0, kNoMoreEntries, nullptr},
+      // Found, but too long to hand over: the name field stays empty.
+      {dir.Path("averylongname.txt"), 0, 0, ""},
       {dir.Path("twelve.chars"), 0, 0, "twelve.chars"},
       {dir.Path("*long*"), 0, kNoMoreEntries, nullptr},
       {dir.Path(""), 0, kNoMoreEntries, nullptr},
