@@ -10,8 +10,13 @@
 // are prepared in advance and written with write(), the modes are put back
 // with tcsetattr().
 //
-// One session per process; all functions are free functions because signal
-// handlers have to reach the same state.
+// Each signal is passed on, after the terminal is given back, to the action
+// the session replaced: a program that installs its own handler before the
+// first screen call (to flush its output, say) still gets it called.
+//
+// One session per process image; all functions are free functions because
+// signal handlers have to reach the same state. (A program that loads the
+// handler as a shared library has the library's session, not its own copy.)
 #pragma once
 #include <cstddef>
 
