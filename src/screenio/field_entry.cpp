@@ -212,11 +212,21 @@ void ScreenHandler::CarryOutEditingKey(const KeyEvent& key) {
     case 0x09: Tab(); return;
     case 0x0A: NewLine(); return;
     case 0x7F: ToggleInsertMode(); return;
-    case kCtrlD: ExtrasKey(); return;   // state dump
+    case kCtrlD:   // state dump, only after an Esc
+      if (escPrefix_) ExtrasKey();
+      return;
     default: break;
   }
-  if (esc) {   // Esc prefix and command shell
+  if (esc) {   // a first Esc sets the prefix, a second starts the command shell
+    if (noShell_) {
+      BeepOnce();
+      return;
+    }
     EmptyStack();
+    if (!escPrefix_) {
+      escPrefix_ = true;
+      return;
+    }
     ExtrasKey();
     return;
   }

@@ -115,8 +115,8 @@ class ScreenHandler {
   // Waits for the next key that is not Ctrl+C, repainting on a resize.
   KeyEvent ReadKey();
   void CarryOutEditingKey(const KeyEvent& key);
-  // The keys whose facilities (copy, paste, capture, dump, command shell)
-  // are not part of this handler yet: they beep.
+  // The facilities behind some keys (copy, paste, screen capture, state
+  // dump, command shell) are not part of this handler yet: they beep.
   void ExtrasKey();
 
   // Fields as entry sees them (field_entry.cpp).

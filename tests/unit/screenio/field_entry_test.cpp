@@ -522,10 +522,37 @@ TEST(FieldEntryOtherKeys, TogglesAndExtrasKeys) {
   Rig rig;
   rig.map.Add(2, 1, 5, 0);
   // The facilities behind these keys are not in the handler: they beep.
-  for (const KeyEvent& key : {kEsc, kCtrlD, kKeypadPlus, kKeypadMinus, Ext(0x96, C), Ext(0x8E, C), Ext(0x90, C)}) {
+  for (const KeyEvent& key : {kKeypadPlus, kKeypadMinus, Ext(0x96, C), Ext(0x8E, C), Ext(0x90, C)}) {
     rig.Entry(Pos(2, 1), {key});
     EXPECT_EQ(rig.Beeps(), 1) << int(key.character) << "/" << int(key.scan);
   }
+  // A first Esc only sets the prefix; Esc Esc (shell) and Esc Ctrl+D (dump)
+  // reach the facilities. Any other key, and every call, clears the prefix.
+  struct EscCase {
+    std::vector<KeyEvent> keys;
+    int beeps;
+  } escCases[] = {
+      {{kEsc}, 0},
+      {{kCtrlD}, 0},
+      {{kEsc, kEsc}, 1},
+      {{kEsc, kCtrlD}, 1},
+      {{kEsc, kCtrlD, kCtrlD, kEsc}, 3},
+      {{kEsc, kRight, kEsc}, 0},
+      {{kEsc, kRight, kCtrlD}, 0},
+  };
+  for (const EscCase& c : escCases) {
+    rig.Entry(Pos(2, 1), c.keys);
+    EXPECT_EQ(rig.Beeps(), c.beeps) << c.keys.size();
+  }
+  rig.Entry(Pos(2, 1), {kEsc});
+  rig.Entry(Pos(2, 1), {kEsc});
+  EXPECT_EQ(rig.Beeps(), 0);
+  HandlerOptions noShell;
+  noShell.noShell = true;
+  Rig locked(noShell);
+  locked.map.Add(2, 1, 5, 0);
+  locked.Entry(Pos(2, 1), {kEsc});
+  EXPECT_EQ(locked.Beeps(), 1);
   // Alt+N: the keypad keys type their characters instead.
   rig.Entry(Pos(2, 1), {kAltN, kKeypadPlus, kKeypadMinus, kAltN, kKeypadPlus});
   EXPECT_EQ(rig.map.Text(1), "+-   ");
