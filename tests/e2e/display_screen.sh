@@ -102,7 +102,9 @@ check_restored() {
 }
 
 # --- Colour screen, ended by SIGTERM while it is up -------------------------
-start_pane colour
+# The program has a SIGTERM handler of its own: it still runs, after the
+# terminal is given back, and the program still ends by the signal.
+start_pane colour PROBE_SIGNAL_MARK="$WORK/colour.mark"
 run_probe colour 0
 screen=$(capture colour)
 plain=$(capture_plain colour)
@@ -119,6 +121,7 @@ grep -qF "${ESC}[40m▪▪▪▪▪▪▪▪▪▪▪▪${ESC}[44m" <<<"$screen"
 [ -z "$(sed -n 25p <<<"$plain" | tr -d ' ')" ] || fail "colour: line 25 was drawn on"
 kill -TERM "$(cat "$WORK/colour.pid")"
 check_restored colour 143
+grep -qx handled "$WORK/colour.mark" 2>/dev/null || fail "colour: the program's own SIGTERM handler did not run"
 
 # --- Monochrome (NO_COLOR), normal end -------------------------------------
 start_pane mono NO_COLOR=1

@@ -5,13 +5,18 @@
  * Loads libvivoraru.so from its own directory, writes its process id to
  * PIDFILE, calls WSIO with each function word given (default: 3 then 8),
  * then waits SECONDS (0: until a signal ends it) and returns normally.
+ * With PROBE_SIGNAL_MARK set, a SIGTERM handler of the program's own,
+ * installed before the first call, writes "handled" into that file and
+ * then ends the program by the signal's default action.
  *
  * The map: a double-line box over the whole map area, a title in bright
  * yellow on red, a label and an empty input field that shows fill
  * characters in bright white on black; everything else bright white on
  * blue. */
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -84,6 +89,21 @@ static void BuildMap(void) {
   Put16(palette + (8 - 1) * 2, 0x0071);   /* white on blue: the background */
 }
 
+static const char* markPath = NULL;
+
+static void OnTerm(int signal) {
+  const int fd = open(markPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd >= 0) {
+    (void)!write(fd, "handled\n", 8);
+    close(fd);
+  }
+  struct sigaction dfl;
+  memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigaction(signal, &dfl, NULL);
+  raise(signal);
+}
+
 static WsioFunction LoadWsio(void) {
   char path[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 32);
@@ -115,6 +135,14 @@ int main(int argc, char** argv) {
   if (pidFile == NULL) return 1;
   fprintf(pidFile, "%ld\n", (long)getpid());
   fclose(pidFile);
+
+  markPath = getenv("PROBE_SIGNAL_MARK");
+  if (markPath != NULL && markPath[0] != '\0') {
+    struct sigaction term;
+    memset(&term, 0, sizeof term);
+    term.sa_handler = OnTerm;
+    sigaction(SIGTERM, &term, NULL);
+  }
 
   BuildMap();
   int calls = 0;
