@@ -46,8 +46,8 @@ static void SetField(int n, int row, int column, int length, unsigned flags, uns
 }
 
 static void SetTexts(int entry) {
-  char label[8];
-  snprintf(label, sizeof label, "ENTRY%2d", entry % 100);
+  char label[16];
+  snprintf(label, sizeof label, "ENTRY%2u", (unsigned)entry % 100u);
   memcpy(data, label, 7);
   memset(data + 7, ' ', 10);
   memcpy(data + 17, "two words ", 10);
