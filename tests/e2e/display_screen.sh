@@ -5,26 +5,7 @@
 # terminal must be exactly as before (stty -g), however the program ended:
 # normally, by a signal, by a crash, and across a stop and continue. A small
 # terminal gets the notice and a full repaint once it is large again.
-set -euo pipefail
-
-: "${BUILD_DIR:?}"
-PROBE="$BUILD_DIR/bin/display_probe"
-[ -x "$PROBE" ] || { echo "missing $PROBE"; exit 1; }
-
-WORK=$(mktemp -d)
-SOCKET="dovrin-display-$$"
-T=(tmux -L "$SOCKET" -f /dev/null)
-cleanup() {
-  "${T[@]}" kill-server 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/tmux_harness.bash" display_probe
 
 ESC=$'\033'
 

@@ -8,26 +8,7 @@
 #   p         a pause longer than the Esc delay
 #   r:WxH     resize the window
 # Before a step the pane must show "ENTRY n" (the probe is in entry n).
-set -euo pipefail
-
-: "${BUILD_DIR:?}"
-PROBE="$BUILD_DIR/bin/entry_probe"
-[ -x "$PROBE" ] || { echo "missing $PROBE"; exit 1; }
-
-WORK=$(mktemp -d)
-SOCKET="dovrin-entry-$$-$RANDOM"
-T=(tmux -L "$SOCKET" -f /dev/null)
-cleanup() {
-  "${T[@]}" kill-server 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_harness.bash" entry_probe
 
 capture_plain() { "${T[@]}" capture-pane -t entry -p; }
 

@@ -13,17 +13,11 @@
  * yellow on red, a label and an empty input field that shows fill
  * characters in bright white on black; everything else bright white on
  * blue. */
-#include <dlfcn.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <signal.h>
-#include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
 
-typedef int16_t (*WsioFunction)(void*, void*, void*, void*, void*);
+#include "probe_map.h"
 
 enum { kMaxFields = 40, kMaxData = 4000 };
 
@@ -34,11 +28,6 @@ static unsigned char colours[kMaxFields * 2];
 static unsigned char palette[64];
 static int fieldCount = 0;
 static int dataLength = 0;
-
-static void Put16(unsigned char* at, unsigned value) {
-  at[0] = (unsigned char)(value >> 8);
-  at[1] = (unsigned char)(value & 0xFF);
-}
 
 /* A field at a 1-based row and column holding `length` bytes of `text`. */
 static void AddField(int row, int column, const unsigned char* text, int length, unsigned flags, unsigned colour) {
@@ -72,21 +61,9 @@ static void BuildMap(void) {
   memset(blank, ' ', sizeof blank);
   AddField(5, 10, blank, 12, 0x0802, 3);               /* empty input field */
 
-  Put16(control + 2, 24);          /* mapRows */
-  Put16(control + 4, 80);          /* mapColumns */
-  Put16(control + 8, 1);           /* firstField */
-  Put16(control + 10, (unsigned)fieldCount);
-  Put16(control + 12, 0xFFFC);     /* keyCode -4 */
-  Put16(control + 18, 0x1000);     /* clearOnDisplay */
-  Put16(control + 20, 0x1000);     /* setOnEdit */
-  Put16(control + 22, 0x0004);     /* clearAfterEntry */
-  control[46] = 'A';               /* level */
-  Put16(control + 48, 0x2000);     /* backgroundFlags */
-  Put16(control + 50, 8);          /* backgroundColour */
-  Put16(control + 52, 0x0127);     /* options: per-field colours */
+  SetFormControl(control, palette, fieldCount);
   Put16(palette + (2 - 1) * 2, 0x0064);   /* brown on red: bright yellow on red */
   Put16(palette + (3 - 1) * 2, 0x0070);   /* white on black: bright white on black */
-  Put16(palette + (8 - 1) * 2, 0x0071);   /* white on blue: the background */
 }
 
 static const char* markPath = NULL;
@@ -104,32 +81,12 @@ static void OnTerm(int signal) {
   raise(signal);
 }
 
-static WsioFunction LoadWsio(void) {
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 32);
-  if (n <= 0) return NULL;
-  path[n] = '\0';
-  char* slash = strrchr(path, '/');
-  if (slash == NULL) return NULL;
-  strcpy(slash + 1, "libvivoraru.so");
-  void* library = dlopen(path, RTLD_NOW);
-  if (library == NULL) {
-    fprintf(stderr, "display_probe: %s\n", dlerror());
-    return NULL;
-  }
-  void* symbol = dlsym(library, "WSIO");
-  if (symbol == NULL) return NULL;
-  WsioFunction wsio;
-  memcpy(&wsio, &symbol, sizeof wsio);   /* object to function pointer, as POSIX allows */
-  return wsio;
-}
-
 int main(int argc, char** argv) {
   if (argc < 3) {
     fprintf(stderr, "usage: display_probe PIDFILE SECONDS [FUNCTIONS...]\n");
     return 2;
   }
-  WsioFunction wsio = LoadWsio();
+  WsioFunction wsio = LoadWsio("display_probe");
   if (wsio == NULL) return 1;
   FILE* pidFile = fopen(argv[1], "w");
   if (pidFile == NULL) return 1;

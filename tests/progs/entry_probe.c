@@ -13,15 +13,9 @@
  *   n key=K cursor=C edits=E f1=[..........] f2=[..........] f3=[.] flags=F1,F2,F3
  *
  * At the end the screen is ended (function 8). */
-#include <dlfcn.h>
-#include <limits.h>
-#include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
 
-typedef int16_t (*WsioFunction)(void*, void*, void*, void*, void*);
+#include "probe_map.h"
 
 enum { kFields = 4 };
 
@@ -31,11 +25,6 @@ static unsigned char data[7 + 10 + 10 + 1];
 static unsigned char colours[kFields * 2];
 static unsigned char palette[64];
 
-static void Put16(unsigned char* at, unsigned value) {
-  at[0] = (unsigned char)(value >> 8);
-  at[1] = (unsigned char)(value & 0xFF);
-}
-static int Get16(const unsigned char* at) { return (int16_t)((at[0] << 8) | at[1]); }
 
 static void SetField(int n, int row, int column, int length, unsigned flags, unsigned colour) {
   unsigned char* field = fields + (n - 1) * 6;
@@ -66,21 +55,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: entry_probe OUTFILE ENTRIES\n");
     return 2;
   }
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 32);
-  if (n <= 0) return 1;
-  path[n] = '\0';
-  char* slash = strrchr(path, '/');
-  strcpy(slash + 1, "libvivoraru.so");
-  void* library = dlopen(path, RTLD_NOW);
-  if (library == NULL) {
-    fprintf(stderr, "%s\n", dlerror());
-    return 1;
-  }
-  void* symbol = dlsym(library, "WSIO");
-  if (symbol == NULL) return 1;
-  WsioFunction wsio;
-  memcpy(&wsio, &symbol, sizeof wsio);   /* object to function pointer, as POSIX allows */
+  WsioFunction wsio = LoadWsio("entry_probe");
+  if (wsio == NULL) return 1;
   FILE* out = fopen(argv[1], "w");
   if (out == NULL) return 1;
   const int entries = atoi(argv[2]);
@@ -89,20 +65,9 @@ int main(int argc, char** argv) {
   SetField(2, 3, 10, 10, 0x0802, 3);    /* input fields */
   SetField(3, 5, 10, 10, 0x0002, 3);
   SetField(4, 7, 10, 1, 0x0100, 3);
-  Put16(control + 2, 24);          /* mapRows */
-  Put16(control + 4, 80);          /* mapColumns */
-  Put16(control + 8, 1);           /* firstField */
-  Put16(control + 10, kFields);    /* lastField */
-  Put16(control + 18, 0x1000);     /* clearOnDisplay */
-  Put16(control + 20, 0x1000);     /* setOnEdit */
-  Put16(control + 22, 0x0004);     /* clearAfterEntry */
-  control[46] = 'A';               /* level */
-  Put16(control + 48, 0x2000);     /* backgroundFlags */
-  Put16(control + 50, 8);          /* backgroundColour */
-  Put16(control + 52, 0x0127);     /* options: per-field colours */
+  SetFormControl(control, palette, kFields);
   Put16(palette + 2 * (2 - 1), 0x0074);   /* label: bright white on red */
   Put16(palette + 2 * (3 - 1), 0x0070);   /* fields: bright white on black */
-  Put16(palette + 2 * (8 - 1), 0x0071);   /* background */
 
   SetTexts(1);
   Call(wsio, 3);
