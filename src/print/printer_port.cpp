@@ -186,10 +186,10 @@ FileStatus StartWithInput(const char* const argv[], PortConnection& connection) 
 // ---- Network printers -------------------------------------------------------
 
 // Splits "HOST:PORT" or "[HOST]:PORT" into NUL-terminated parts of buffer.
-bool SplitHostPort(const char* spec, char (&buffer)[512], const char*& host, const char*& port) {
-  const std::size_t n = std::strlen(spec);
+bool SplitHostPort(const char* address, char (&buffer)[512], const char*& host, const char*& port) {
+  const std::size_t n = std::strlen(address);
   if (n == 0 || n >= sizeof buffer) return false;
-  std::memcpy(buffer, spec, n + 1);
+  std::memcpy(buffer, address, n + 1);
   char* colon;
   if (buffer[0] == '[') {
     char* close = std::strchr(buffer, ']');
@@ -242,11 +242,11 @@ int ConnectWithin(const addrinfo& address, int timeoutMs, int& fdOut) {
   return 0;
 }
 
-FileStatus ConnectSocket(const char* spec, PortConnection& connection) {
+FileStatus ConnectSocket(const char* address, PortConnection& connection) {
   char buffer[512];
   const char* host;
   const char* port;
-  if (!SplitHostPort(spec, buffer, host, port)) return Refused(EINVAL);
+  if (!SplitHostPort(address, buffer, host, port)) return Refused(EINVAL);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;

@@ -23,9 +23,9 @@ constexpr uint16_t kBitopOr = 14;
 
 }  // namespace
 
-void InitScreenState(ScreenState& screen, const FormSpec& spec, std::string_view name,
+void InitScreenState(ScreenState& screen, const FormLayout& layout, std::string_view name,
                      std::span<const ActionCode> keys, int messageField) {
-  BuildScreenMap(screen.map, spec);
+  BuildScreenMap(screen.map, layout);
   screen.screenName.Assign(name);
   const int count = keys.size() < KeyActionTable::kMaxKeys ? static_cast<int>(keys.size()) : KeyActionTable::kMaxKeys;
   screen.keyTable.count = count;

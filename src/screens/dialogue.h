@@ -92,7 +92,7 @@ class StepsOf : public FormSteps {
 
 // A form's map from its description, its name, its initial key table (in
 // key-code order) and its message field; the message state reset.
-void InitScreenState(ScreenState& screen, const FormSpec& spec, std::string_view name,
+void InitScreenState(ScreenState& screen, const FormLayout& layout, std::string_view name,
                      std::span<const ActionCode> keys, int messageField);
 
 void RunScreen(Dialogue& d, ScreenState& screen, FormSteps& steps);

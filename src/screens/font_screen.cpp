@@ -31,7 +31,7 @@ constexpr TextSpec kFontTexts[] = {
     {18, 2, "16."}, {19, 2, "17."}, {20, 2, "18."}, {21, 2, "19."}, {22, 2, "20."},
 };
 
-constexpr FormSpec kFontForm = {kFontFields, kFontTexts, {42, {}}, kFontScreenFields};
+constexpr FormLayout kFontForm = {kFontFields, kFontTexts, {42, {}}, kFontScreenFields};
 
 constexpr ActionCode kFontKeys[] = {ActionCode::kAccept, ActionCode::kInvalid, ActionCode::kInvalid,
                                     ActionCode::kLeave};

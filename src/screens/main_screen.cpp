@@ -99,7 +99,7 @@ constexpr TextSpec kMainTexts[] = {
 
 constexpr int kMainSeparatorRows[] = {4, 14, 21};
 
-constexpr FormSpec kMainForm = {kMainFields, kMainTexts, {58, kMainSeparatorRows}, kMainScreenFields};
+constexpr FormLayout kMainForm = {kMainFields, kMainTexts, {58, kMainSeparatorRows}, kMainScreenFields};
 
 constexpr ActionCode kMainKeys[] = {ActionCode::kAccept, ActionCode::kAccept, ActionCode::kAccept,
                                     ActionCode::kLeave, ActionCode::kAccept};

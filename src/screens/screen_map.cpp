@@ -52,10 +52,10 @@ static void DrawFrame(const FrameSpec& frame, unsigned char layer[kMapCells]) {
   }
 }
 
-void ComposeLiteralLayer(const FormSpec& spec, unsigned char layer[kMapCells]) {
+void ComposeLiteralLayer(const FormLayout& layout, unsigned char layer[kMapCells]) {
   std::memset(layer, ' ', kMapCells);
-  DrawFrame(spec.frame, layer);
-  for (const TextSpec& t : spec.texts) {
+  DrawFrame(layout.frame, layer);
+  for (const TextSpec& t : layout.texts) {
     const std::size_t n = std::strlen(t.text);
     for (std::size_t i = 0; i < n; ++i)
       PutCell(layer, t.row, t.column + static_cast<int>(i), static_cast<unsigned char>(t.text[i]));
@@ -120,7 +120,7 @@ class MapWriter {
 
 }  // namespace
 
-void BuildScreenMap(ScreenMap& map, const FormSpec& spec) {
+void BuildScreenMap(ScreenMap& map, const FormLayout& layout) {
   std::memset(map.fields, 0, sizeof map.fields);
   std::memset(map.data, ' ', sizeof map.data);
   std::memset(map.colours, 0, sizeof map.colours);
@@ -129,7 +129,7 @@ void BuildScreenMap(ScreenMap& map, const FormSpec& spec) {
 
   MapWriter writer(map);
   bool covered[kMapCells] = {};
-  for (const FieldSpec& f : spec.fields) {
+  for (const FieldSpec& f : layout.fields) {
     const char* text = f.text ? f.text : "";
     const int start = MapPosition(f.row, f.column);
     writer.Add(start, f.width, f.flags, f.colour, reinterpret_cast<const unsigned char*>(text),
@@ -141,7 +141,7 @@ void BuildScreenMap(ScreenMap& map, const FormSpec& spec) {
   // The literal layer around the variable fields, one protected field per
   // stretch between two of them; blank ends are left to the cleared map.
   unsigned char layer[kMapCells];
-  ComposeLiteralLayer(spec, layer);
+  ComposeLiteralLayer(layout, layer);
   int p = 0;
   while (p < kMapCells) {
     if (covered[p]) {
@@ -158,10 +158,10 @@ void BuildScreenMap(ScreenMap& map, const FormSpec& spec) {
                  static_cast<std::size_t>(last - first + 1));
     p = end;
   }
-  while (writer.Count() < spec.fieldCount && writer.Add(0, 0, kFlagsLabel, 0, nullptr, 0)) {
+  while (writer.Count() < layout.fieldCount && writer.Add(0, 0, kFlagsLabel, 0, nullptr, 0)) {
   }
   map.fieldCount = writer.Count();
-  SetCommonControlBlock(map.control, spec.fieldCount);
+  SetCommonControlBlock(map.control, layout.fieldCount);
 }
 
 }  // namespace dovrin

@@ -76,7 +76,7 @@ struct FrameSpec {
   std::span<const int> separatorRows;
 };
 
-struct FormSpec {
+struct FormLayout {
   std::span<const FieldSpec> fields;
   std::span<const TextSpec> texts;
   FrameSpec frame;
@@ -119,10 +119,10 @@ constexpr int MapPosition(int row, int column) { return (row - 1) * kScreenColum
 
 // Builds every block of the map from the form's description, with the
 // common control block of the forms (cursor 0, key code -4, functions 0).
-void BuildScreenMap(ScreenMap& map, const FormSpec& spec);
+void BuildScreenMap(ScreenMap& map, const FormLayout& layout);
 
 // The composed literal layer (frame and texts), row by row: 1920 bytes.
 // Exposed so tests can compare the drawn screen with the description.
-void ComposeLiteralLayer(const FormSpec& spec, unsigned char layer[kMapCells]);
+void ComposeLiteralLayer(const FormLayout& layout, unsigned char layer[kMapCells]);
 
 }  // namespace dovrin
