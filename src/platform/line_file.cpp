@@ -1,6 +1,7 @@
 // Line-sequential reading and buffered writing with two-character statuses.
 #include "platform/line_file.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,20 +20,20 @@ FileStatus FileStatus::FromErrno(int error) {
   return s;
 }
 
+// Built in a fixed buffer: it is also composed while a file is printing.
 Text<80> FileErrorMessage(std::string_view internalName, FileStatus status) {
-  std::string text = "Error on file ";
-  text += internalName;
-  text += ", file status ";
-  if (status.code[0] == '9') {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "9/%03u", static_cast<unsigned char>(status.code[1]));
-    text += digits;
-  } else {
-    text += status.code[0];
-    text += status.code[1];
-  }
+  char text[128];
+  const int nameLength = static_cast<int>(std::min<std::size_t>(internalName.size(), 32));
+  int n;
+  if (status.code[0] == '9')
+    n = std::snprintf(text, sizeof text, "Error on file %.*s, file status 9/%03u", nameLength,
+                      internalName.data(), static_cast<unsigned char>(status.code[1]));
+  else
+    n = std::snprintf(text, sizeof text, "Error on file %.*s, file status %c%c", nameLength,
+                      internalName.data(), status.code[0], status.code[1]);
   Text<80> message;
-  message.Assign(text);
+  const std::size_t length = n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1);
+  message.Assign(std::string_view(text, length));
   return message;
 }
 
@@ -47,14 +48,22 @@ LineSequentialFile::~LineSequentialFile() {
 
 void LineSequentialFile::Fail(int error) { status_ = FileStatus::FromErrno(error); }
 
-static std::string OpenName(const Text<52>& field) { return std::string(field.Trimmed()); }
+// The name field up to its last non-space, as a C string (no allocation).
+struct OpenName {
+  char c[Text<52>::size() + 1];
+  explicit OpenName(const Text<52>& field) {
+    const std::string_view name = field.Trimmed();
+    std::memcpy(c, name.data(), name.size());
+    c[name.size()] = '\0';
+  }
+};
 
 FileStatus LineSequentialFile::OpenInput() {
   if (IsOpen()) Close();
-  const std::string name = OpenName(nameField);
+  const OpenName name(nameField);
   // Opened without waiting, so a FIFO nobody writes to reads as an empty
   // file instead of stopping the program; reads then block as usual.
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(name.c, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     Fail(errno);
     return status_;
@@ -82,8 +91,8 @@ FileStatus LineSequentialFile::OpenInput() {
 
 FileStatus LineSequentialFile::OpenOutput() {
   if (IsOpen()) Close();
-  const std::string name = OpenName(nameField);
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const OpenName name(nameField);
+  int fd = ::open(name.c, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     Fail(errno);
     return status_;
@@ -131,20 +140,125 @@ int LineSequentialFile::PeekByte() {
   return b;
 }
 
+// The bytes that reading treats specially: line feed, carriage return, tab
+// and the end-of-file mark 0x1A.
+static inline bool IsLineControl(unsigned char b) {
+  constexpr uint32_t kMask = (1u << '\n') | (1u << '\r') | (1u << '\t') | (1u << 0x1A);
+  return b < 32 && ((kMask >> b) & 1u) != 0;
+}
+
+// Eight bytes at a time: the high bit set in each byte of w that is zero.
+static inline uint64_t ZeroBytes(uint64_t w) {
+  constexpr uint64_t k7F = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((w & k7F) + k7F) | w | k7F);
+}
+
+// The high bit set in each byte of w that IsLineControl, or 0.
+static inline uint64_t LineControlBytes(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  // Quick test first: text rarely holds a byte below 0x20 at all.
+  if (((w - kOnes * 0x20) & ~w & (kOnes * 0x80)) == 0) return 0;
+  return ZeroBytes(w ^ (kOnes * '\n')) | ZeroBytes(w ^ (kOnes * '\r')) |
+         ZeroBytes(w ^ (kOnes * '\t')) | ZeroBytes(w ^ (kOnes * 0x1A));
+}
+
+// Index of the first byte (in memory order) whose high bit is set in mask.
+static inline std::size_t FirstMarkedByte(uint64_t mask) {
+  if constexpr (std::endian::native == std::endian::little)
+    return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+  else
+    return static_cast<std::size_t>(std::countl_zero(mask)) / 8;
+}
+
+// Fast path of ReadRecord, with the same rules as its byte-at-a-time loop:
+// takes the buffered bytes of the line, eight at a time, with carriage
+// returns dropped and tabs expanded, while the record has room; true when
+// it took the line feed that ends the line. Leaves 0x1A, a full record and
+// the end of the buffer to the loop. A word that holds a byte of the line is
+// stored whole: the bytes past it are overwritten later (by the next bytes,
+// a tab's spaces or the padding), and a record that takes nothing is not
+// touched.
+bool LineSequentialFile::TakeOrdinaryBytes(char* record, std::size_t& col, bool& any) {
+  // Locals, not members: stores through record may alias any member.
+  const unsigned char* const data = buffer_;
+  const std::size_t len = readLen_;
+  const std::size_t width = recordLength_;
+  const std::size_t start = readPos_;
+  std::size_t pos = start;
+  std::size_t c = col;
+  bool lineEnded = false;
+  while (pos < len && c < width) {
+    const unsigned char* run = data + pos;
+    char* out = record + c;
+    const std::size_t limit = std::min(len - pos, width - c);
+    std::size_t k = 0;
+    while (limit - k >= 8) {
+      uint64_t w;
+      std::memcpy(&w, run + k, 8);
+      const uint64_t marked = LineControlBytes(w);
+      if (marked == 0) {
+        std::memcpy(out + k, &w, 8);
+        k += 8;
+        continue;
+      }
+      const std::size_t first = FirstMarkedByte(marked);
+      if (first != 0) std::memcpy(out + k, &w, 8);
+      k += first;
+      break;
+    }
+    if (limit - k < 8) {
+      while (k < limit && !IsLineControl(run[k])) {
+        out[k] = static_cast<char>(run[k]);
+        ++k;
+      }
+    }
+    pos += k;
+    c += k;
+    if (k == limit) break;
+    const unsigned char b = data[pos];
+    if (b == '\r') {
+      ++pos;
+    } else if (b == '\t') {
+      ++pos;
+      std::size_t stop = (c / 8 + 1) * 8;
+      if (stop > width) stop = width;
+      std::memset(record + c, ' ', stop - c);
+      c = stop;
+    } else if (b == '\n') {
+      ++pos;
+      lineEnded = true;
+      break;
+    } else {
+      break;
+    }
+  }
+  if (pos != start) any = true;
+  readPos_ = pos;
+  col = c;
+  return lineEnded;
+}
+
 FileStatus LineSequentialFile::ReadRecord(char* record) {
   if (!IsOpen() || writing_) {
     Fail(EBADF);
     return status_;
   }
   status_ = FileStatus::Success();
+  lastLength_ = 0;
   std::size_t col = 0;
   bool any = false;  // a byte of this physical line (or its end) was taken
   for (;;) {
+    if (TakeOrdinaryBytes(record, col, any)) {
+      lastLength_ = col;
+      std::memset(record + col, ' ', recordLength_ - col);
+      return status_;
+    }
     int b = PeekByte();
     if (b < 0) break;
     any = true;
     if (b == '\n') {
       ++readPos_;
+      lastLength_ = col;
       std::memset(record + col, ' ', recordLength_ - col);
       return status_;
     }
@@ -169,12 +283,14 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
       if (b == '\n') ++readPos_;
       break;
     }
+    lastLength_ = col;
     return status_;
   }
   if (!any && col == 0) {
     status_ = FileStatus::EndOfFile();
     return status_;
   }
+  lastLength_ = col;
   std::memset(record + col, ' ', recordLength_ - col);
   return status_;
 }

@@ -58,6 +58,9 @@ class LineSequentialFile {
   // 0x1A ends the file, a longer line continues as the next record, a short
   // line is padded with spaces.
   FileStatus ReadRecord(char* record);
+  // Characters of the last record read before its padding (tabs expanded);
+  // every position from here to RecordLength() is a space.
+  std::size_t LastRecordLength() const { return lastLength_; }
 
   // Appends bytes to the output; they reach the file when the buffer fills,
   // at Flush() and at Close(). One write system call per buffer.
@@ -69,6 +72,7 @@ class LineSequentialFile {
  private:
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
+  bool TakeOrdinaryBytes(char* record, std::size_t& col, bool& any);
   void Fail(int error);
 
   const char* internalName_;
@@ -80,6 +84,7 @@ class LineSequentialFile {
   std::size_t readPos_ = 0;
   std::size_t readLen_ = 0;
   std::size_t writeLen_ = 0;
+  std::size_t lastLength_ = 0;
   unsigned char buffer_[kBufferSize];
 };
 
