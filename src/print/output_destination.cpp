@@ -5,6 +5,7 @@
 // the output file (one write per buffer). A failed write does not stop the
 // printing; the first one is kept and reported when the file ends.
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
@@ -16,6 +17,21 @@
 namespace dovrin {
 
 namespace {
+
+// The line's text: up to its last character that is not a space. Runs of
+// trailing spaces are skipped eight at a time; most rows are mostly blank.
+std::size_t TextLength(const OutputLine& line) {
+  constexpr uint64_t kEightSpaces = 0x2020202020202020ull;
+  std::size_t n = OutputLine::size();
+  while (n >= 8) {
+    uint64_t word;
+    std::memcpy(&word, line.c + n - 8, 8);
+    if (word != kEightSpaces) break;
+    n -= 8;
+  }
+  while (n > 0 && line.c[n - 1] == ' ') --n;
+  return n;
+}
 
 void RecordFailedWrite(PrintEngine& engine, FileStatus status) {
   if (engine.writeFailed) return;
@@ -103,20 +119,23 @@ FileStatus PrepareOutput(PrintContext& ctx) {
 }
 
 void WriteOutputLine(PrintContext& ctx, const OutputLine& line) {
+  WriteOutputText(ctx, line.c, TextLength(line));
+}
+
+void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
   LineSequentialFile& out = ctx.run.outputFile;
   if (!out.IsOpen()) return;
-  const std::size_t n = line.Trimmed().size();
-  char framed[OutputLine::size() + 2];
+  if (n > OutputLine::size()) n = OutputLine::size();
+  // Straight into the output's buffer, piece by piece: no copy of the line.
+  FileStatus status;
   if (ctx.config.settings.ToPrinter()) {
-    framed[0] = '\n';
-    std::memcpy(framed + 1, line.c, n);
-    framed[n + 1] = '\r';
+    status = out.Write("\n", 1);
+    if (status.Ok()) status = out.Write(text, n);
+    if (status.Ok()) status = out.Write("\r", 1);
   } else {
-    std::memcpy(framed, line.c, n);
-    framed[n] = '\r';
-    framed[n + 1] = '\n';
+    status = out.Write(text, n);
+    if (status.Ok()) status = out.Write("\r\n", 2);
   }
-  const FileStatus status = out.Write(framed, n + 2);
   if (!status.Ok()) RecordFailedWrite(ctx.engine, status);
 }
 

@@ -59,11 +59,22 @@ void SetPageNumber(Text<79>& heading, uint32_t page) {
   } while (value != 0 && pos >= 0);
 }
 
-// A form feed in the text is printed as "^": it never starts a page.
-void ReplaceFormFeeds(Text<200>& line) {
-  char* p = line.c;
-  char* const end = line.c + Text<200>::size();
+// A form feed in the text is printed as "^": it never starts a page. Only
+// the first n characters can hold one; the rest is padding.
+void ReplaceFormFeeds(char* line, std::size_t n) {
+  char* p = line;
+  char* const end = line + n;
   while ((p = static_cast<char*>(std::memchr(p, '\f', static_cast<std::size_t>(end - p))))) *p++ = '^';
+}
+
+// A row's text without its trailing spaces. Only rows placed on the page
+// being collected have a length; any other row counts as blank, whatever
+// an earlier page left in it.
+std::size_t RowText(const PrintEngine& engine, int16_t row) {
+  std::size_t n = engine.rowLength[row];
+  const char* c = engine.pageBuffer[row].c;
+  while (n > 0 && c[n - 1] == ' ') --n;
+  return n;
 }
 
 void PrintPage(PrintContext& ctx) {
@@ -77,45 +88,79 @@ void PrintPage(PrintContext& ctx) {
 
   // Trailing blank rows are dropped, but rows 1 and 2 are always written.
   int16_t last = RowsPerPage(engine.setup);
-  while (last != kFewestRows && engine.pageBuffer[last - 1].IsBlank()) --last;
-  for (int16_t row = 0; row < last; ++row) WriteOutputLine(ctx, engine.pageBuffer[row]);
+  while (last != kFewestRows && RowText(engine, last - 1) == 0) --last;
+  for (int16_t row = 0; row < last; ++row)
+    WriteOutputText(ctx, engine.pageBuffer[row].c, RowText(engine, row));
 
-  // Rows below the last one written are blank already.
-  for (int16_t row = 0; row < last; ++row) engine.pageBuffer[row].Blank();
+  // The page buffer is blank again: no row has a length.
+  std::memset(engine.rowLength, 0, sizeof engine.rowLength);
   engine.currentColumn = 1;
   engine.currentRow = 1;
 }
 
-void PlaceLine(PrintContext& ctx) {
+// Reads the next line straight into the next row of a one-column page;
+// a full page is printed first (it would be printed when the next line
+// arrives or the file ends, with the same result).
+FileStatus ReadIntoNextRow(PrintContext& ctx) {
+  PrintEngine& engine = ctx.engine;
+  if (engine.currentRow >= RowsPerPage(engine.setup)) {
+    PrintPage(ctx);
+    engine.currentRow = 0;
+  }
+  char* row = engine.pageBuffer[engine.currentRow].c;
+  const FileStatus status = ctx.run.textFile.ReadRecord(row);
+  if (!status.Ok()) return status;
+  const std::size_t length = ctx.run.textFile.LastRecordLength();
+  ReplaceFormFeeds(row, length);
+  engine.rowLength[engine.currentRow] = static_cast<uint16_t>(length);
+  ++engine.currentRow;
+  return status;
+}
+
+// Two columns: reads the next line into the input line and places it.
+FileStatus ReadAndPlaceInColumns(PrintContext& ctx) {
   PrintEngine& engine = ctx.engine;
   const PrintSettings& settings = ctx.config.settings;
-  const int16_t rowsPerPage = RowsPerPage(engine.setup);
-
-  if (settings.OneColumn()) {
-    ++engine.currentRow;
-    if (engine.currentRow > rowsPerPage) PrintPage(ctx);
-    engine.pageBuffer[engine.currentRow - 1] = engine.inputLine;
-    return;
-  }
+  const FileStatus status = ctx.run.textFile.ReadRecord(engine.inputLine.c);
+  if (!status.Ok()) return status;
+  const std::size_t length = ctx.run.textFile.LastRecordLength();
+  ReplaceFormFeeds(engine.inputLine.c, length);
 
   ++engine.currentRow;
-  if (engine.currentRow > rowsPerPage) {
+  if (engine.currentRow > RowsPerPage(engine.setup)) {
     engine.currentRow = 1;
     ++engine.currentColumn;
   }
   if (engine.currentColumn >= 3) PrintPage(ctx);
-  const ColumnGeometry& g = settings.Portrait() ? kPortraitColumns : kLandscapeColumns;
+  const bool portrait = settings.Portrait();
+  const ColumnGeometry& g = portrait ? kPortraitColumns : kLandscapeColumns;
   char* row = engine.pageBuffer[engine.currentRow - 1].c;
+  uint16_t& rowLength = engine.rowLength[engine.currentRow - 1];
+  const std::size_t shown = length < g.width ? length : g.width;
+  // Whole column widths (past the line's end the input line is spaces);
+  // column 1 also blanks what an earlier page left of column 2.
   if (engine.currentColumn == 1) {
-    std::memcpy(row, engine.inputLine.c, g.width);
+    if (portrait) {
+      std::memcpy(row, engine.inputLine.c, kPortraitColumns.width);
+      std::memset(row + kPortraitColumns.width, ' ', kPortraitColumns.width + 1);
+    } else {
+      std::memcpy(row, engine.inputLine.c, kLandscapeColumns.width);
+      std::memset(row + kLandscapeColumns.width, ' ', kLandscapeColumns.width + 3);
+    }
+    rowLength = static_cast<uint16_t>(shown);
   } else {
-    std::memcpy(row + g.secondColumn, engine.inputLine.c, g.width);
+    if (portrait) std::memcpy(row + kPortraitColumns.secondColumn, engine.inputLine.c, kPortraitColumns.width);
+    else std::memcpy(row + kLandscapeColumns.secondColumn, engine.inputLine.c, kLandscapeColumns.width);
     row[g.divider] = settings.columnDivider[0];
+    const std::size_t end = shown > 0 ? g.secondColumn + shown : g.divider + 1;
+    if (end > rowLength) rowLength = static_cast<uint16_t>(end);
   }
+  return status;
 }
 
 void BlankPageBuffer(PrintEngine& engine) {
   for (Text<200>& row : engine.pageBuffer) row.Blank();
+  std::memset(engine.rowLength, 0, sizeof engine.rowLength);
 }
 
 // The output's write failures of this file become the next screen's message.
@@ -195,13 +240,11 @@ void PrintOneFile(PrintContext& ctx) {
     ctx.callbacks.ClearMainScreenMessage();
   }
 
+  const bool oneColumn = ctx.config.settings.OneColumn();
   FileStatus status;
-  for (;;) {
-    status = text.ReadRecord(engine.inputLine.c);
-    if (!status.Ok()) break;
-    ReplaceFormFeeds(engine.inputLine);
-    PlaceLine(ctx);
-  }
+  do {
+    status = oneColumn ? ReadIntoNextRow(ctx) : ReadAndPlaceInColumns(ctx);
+  } while (status.Ok());
   if (!status.AtEnd()) run.messageLine = FileErrorMessage(text.InternalName(), status);
 
   if (engine.currentRow >= 1) PrintPage(ctx);

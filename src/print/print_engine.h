@@ -4,6 +4,7 @@
 // or the destination fields must be locked, it calls back into program
 // control through PrintCallbacks.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "app/configuration_record.h"
@@ -71,6 +72,7 @@ struct PrintEngine {
   PrintedFilesList printedFiles;
   Text<79> headingLine;
   Text<200> pageBuffer[130];
+  uint16_t rowLength[130];   // every position of a row from here on is a space
   Text<200> inputLine;
   int16_t currentRow = 0;
   int16_t currentColumn = 1;
@@ -112,6 +114,8 @@ void PrintOneFile(PrintContext& ctx);
 // Output destination.
 FileStatus PrepareOutput(PrintContext& ctx);
 void WriteOutputLine(PrintContext& ctx, const OutputLine& line);
+// The same for a text whose length without trailing spaces is known.
+void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n);
 void CloseOutput(PrintContext& ctx);
 // Pushes buffered output to the destination (also safe from the exit path).
 void FlushOutput(PrintContext& ctx);

@@ -18,37 +18,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The worked example's six lines (built-in settings, file TWO.TXT).
-Lines WorkedExampleLines() {
-  return {Esc("E") + Esc("&l1S") + Esc("&l0O") + Esc("&l6D") + Esc("&k12H") + Esc("&a4L") + Esc("(8U") +
-              Esc("(s0p10.00h12.0v1s0b3T") + Heading(1, "TWO.TXT"),
-          Esc("&l12D") + Esc("&k7H") + Esc("(8U") + Esc("(s0p16.67h8.5v0s0b0T"),
-          "First line",
-          "Second line",
-          "\f",
-          Esc("E")};
-}
-
 class OutputTest : public PrintFixture {
  protected:
   void SetUp() override {
     PrintFixture::SetUp();
     WriteFile("TWO.TXT", "First line\nSecond line\n");
   }
-  void UsePort(const char* port) {
-    config.settings.output.Assign("P");
-    config.settings.printerPort.Assign(port);
-  }
-  // The worked example through a port: returns the status of the opening.
-  FileStatus PrintExample() {
-    const FileStatus status = PrepareOutput(ctx);
-    if (!status.Ok()) return status;
-    PrintFile("TWO.TXT");
-    WriteOutputLine(ctx, ClosingLine(config));
-    CloseOutput(ctx);
-    return status;
-  }
-  std::string Path(const char* name) const { return (dir / name).string(); }
 };
 
 TEST_F(OutputTest, WorkedExampleOnPrinterFraming) {

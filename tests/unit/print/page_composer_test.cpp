@@ -60,6 +60,8 @@ TEST_F(PageComposerTest, OneColumnFillsRowsPerPage) {
   // One more line starts a second page whose row 2 is an empty line.
   EXPECT_EQ(PrintText(Numbered("l", 1, 5)), (Lines{"<R>", "l1", "l2", "l3", "l4", "\f", "l5", "", "<R>"}));
   EXPECT_EQ(PrintText("only\n"), (Lines{"<R>", "only", "", "<R>"}));
+  // A shorter last page shows nothing of the page before it.
+  EXPECT_EQ(PrintText(Numbered("l", 1, 7)), (Lines{"<R>", "l1", "l2", "l3", "l4", "\f", "l5", "l6", "l7", "<R>"}));
 }
 
 // Blank lines inside a page are printed; blank rows at its end, below row 2,
@@ -82,6 +84,12 @@ TEST_F(PageComposerTest, TwoColumnsWithDivider) {
             (Lines{"<R>", "c1" + std::string(70, ' ') + "|c5", "c2" + std::string(70, ' ') + "|c6",
                    "c3" + std::string(70, ' ') + "|c7", "c4" + std::string(70, ' ') + "|c8", "\f", "c9", "",
                    "<R>"}));
+
+  // The second page's rows without a column 2 carry no divider.
+  EXPECT_EQ(PrintText(Numbered("c", 1, 13)),
+            (Lines{"<R>", "c1" + std::string(70, ' ') + "|c5", "c2" + std::string(70, ' ') + "|c6",
+                   "c3" + std::string(70, ' ') + "|c7", "c4" + std::string(70, ' ') + "|c8", "\f",
+                   "c9" + std::string(70, ' ') + "|c13", "c10", "c11", "c12", "<R>"}));
 
   // Landscape: 80 characters a column, the divider between two spaces.
   PlainLayout("2", "L");

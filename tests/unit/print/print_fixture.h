@@ -156,6 +156,21 @@ class PrintFixture : public ::testing::Test {
     return ReadFile("DOVRIN.PRT");
   }
 
+  void UsePort(const char* port) {
+    config.settings.output.Assign("P");
+    config.settings.printerPort.Assign(port);
+  }
+  // The worked example's run (TWO.TXT must exist): the status of the opening.
+  FileStatus PrintExample() {
+    const FileStatus status = PrepareOutput(ctx);
+    if (!status.Ok()) return status;
+    PrintFile("TWO.TXT");
+    WriteOutputLine(ctx, ClosingLine(config));
+    CloseOutput(ctx);
+    return status;
+  }
+  std::string Path(const char* name) const { return (dir / name).string(); }
+
   std::string Message() const { return std::string(run.messageLine.Trimmed()); }
 
   std::filesystem::path dir;
@@ -179,6 +194,17 @@ inline std::string Heading(int page, const std::string& name) {
                      std::string(5 - number.size(), ' ') + number + name.substr(0, 16);
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
+}
+
+// The worked example's six lines (built-in settings, file TWO.TXT).
+inline std::vector<std::string> WorkedExampleLines() {
+  return {Esc("E") + Esc("&l1S") + Esc("&l0O") + Esc("&l6D") + Esc("&k12H") + Esc("&a4L") + Esc("(8U") +
+              Esc("(s0p10.00h12.0v1s0b3T") + Heading(1, "TWO.TXT"),
+          Esc("&l12D") + Esc("&k7H") + Esc("(8U") + Esc("(s0p16.67h8.5v0s0b0T"),
+          "First line",
+          "Second line",
+          "\f",
+          Esc("E")};
 }
 
 }  // namespace dovrin::testing
