@@ -72,7 +72,10 @@ struct PrintEngine {
   PrintedFilesList printedFiles;
   Text<79> headingLine;
   Text<200> pageBuffer[130];
-  uint16_t rowLength[130];   // every position of a row from here on is a space
+  // Per row: every position from here on is a space. A row not placed on
+  // the page being collected has 0 and counts as blank, whatever an earlier
+  // page left in it.
+  uint16_t rowLength[130];
   Text<200> inputLine;
   int16_t currentRow = 0;
   int16_t currentColumn = 1;
@@ -117,7 +120,8 @@ void WriteOutputLine(PrintContext& ctx, const OutputLine& line);
 // The same for a text whose length without trailing spaces is known.
 void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n);
 void CloseOutput(PrintContext& ctx);
-// Pushes buffered output to the destination (also safe from the exit path).
+// Pushes buffered output to the destination (also safe from the exit path
+// and a signal handler: no allocation, only write).
 void FlushOutput(PrintContext& ctx);
 
 // Printed-files list.
