@@ -25,7 +25,7 @@ class ControlStringsTest : public PrintFixture {
   }
 };
 
-// The example of the built-in profile, fonts and settings: pages 1 and 2.
+// The built-in profile, fonts and settings: pages 1 and 2.
 TEST_F(ControlStringsTest, BuiltInSetUpForFirstAndLaterPages) {
   engine.headingLine.Assign("DATE Mar 07 25");
   BuildPageSetup(ctx);

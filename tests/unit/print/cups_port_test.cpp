@@ -1,8 +1,8 @@
 // PRN: through a real print spooler. The test starts a private scheduler of
 // its own (configuration, spool and socket in a scratch directory), adds a
 // raw queue whose device is a small capture backend, makes it the default
-// destination, prints the worked example through the PRN mapping and
-// compares the captured job with the stream. Backends run as user lp, so
+// destination, prints a two-line file with the built-in settings through
+// the PRN mapping and compares the captured job with the stream. Backends run as user lp, so
 // the scratch directory is mode 755 and the capture folder writable by all.
 #include <fcntl.h>
 #include <signal.h>
@@ -219,7 +219,7 @@ TEST_F(SpoolerPortTest, PrnGoesToTheDefaultDestinationAsRawJob) {
   WriteFile("TWO.TXT", "First line\nSecond line\n");
   UsePort("PRN");
   ::testing::internal::CaptureStderr();
-  const FileStatus status = PrintExample();
+  const FileStatus status = PrintTwoLineRun();
   const std::string errors = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(status.Ok()) << Message();
   EXPECT_EQ(errors, "");
@@ -227,7 +227,7 @@ TEST_F(SpoolerPortTest, PrnGoesToTheDefaultDestinationAsRawJob) {
 
   const std::string job = spooler.Path("capture/job.out");
   ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(job); })) << spooler.Log();
-  EXPECT_EQ(ReadFile(job), Printer(WorkedExampleLines()));
+  EXPECT_EQ(ReadFile(job), Printer(TwoLineRunLines()));
 }
 
 }  // namespace

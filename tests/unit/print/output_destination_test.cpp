@@ -26,13 +26,13 @@ class OutputTest : public PrintFixture {
   }
 };
 
-TEST_F(OutputTest, WorkedExampleOnPrinterFraming) {
+TEST_F(OutputTest, TwoLineFileOnPrinterFraming) {
   SetEnv("XELPORT_PRN", Path("port.out"));
   UsePort("PRN");
-  ASSERT_TRUE(PrintExample().Ok());
+  ASSERT_TRUE(PrintTwoLineRun().Ok());
   EXPECT_EQ(run.outputFile.nameField.Trimmed(), "PRN:");
   const std::string stream = ReadFile("port.out");
-  EXPECT_EQ(stream, Printer(WorkedExampleLines()));
+  EXPECT_EQ(stream, Printer(TwoLineRunLines()));
   EXPECT_EQ(stream.front(), '\n');
   EXPECT_EQ(stream.back(), '\r');
 }
@@ -59,8 +59,8 @@ TEST_F(OutputTest, SpacesOnlyLineAndInnerSpaces) {
 
 TEST_F(OutputTest, ExistingDiskFileIsReplaced) {
   WriteFile("DOVRIN.PRT", std::string(5000, 'z'));
-  ASSERT_TRUE(PrintExample().Ok());
-  EXPECT_EQ(ReadFile("DOVRIN.PRT"), Disk(WorkedExampleLines()));
+  ASSERT_TRUE(PrintTwoLineRun().Ok());
+  EXPECT_EQ(ReadFile("DOVRIN.PRT"), Disk(TwoLineRunLines()));
 }
 
 // The output name: the port's used part, at most 4 characters, and ":".
@@ -189,8 +189,8 @@ TEST_F(OutputTest, PortMapping) {
 TEST_F(OutputTest, CommandPort) {
   SetEnv("XELPORT_LPT1", "|cat > '" + Path("cmd.out") + "'");
   UsePort("LPT1");
-  ASSERT_TRUE(PrintExample().Ok());
-  EXPECT_EQ(ReadFile("cmd.out"), Printer(WorkedExampleLines()));
+  ASSERT_TRUE(PrintTwoLineRun().Ok());
+  EXPECT_EQ(ReadFile("cmd.out"), Printer(TwoLineRunLines()));
   struct sigaction now;
   ::sigaction(SIGPIPE, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);   // put back once the output is closed
@@ -203,7 +203,7 @@ TEST_F(OutputTest, CommandFailureReportedAtClose) {
   UsePort("LPT1");
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  const bool opened = PrintExample().Ok();
+  const bool opened = PrintTwoLineRun().Ok();
   const std::string err = ::testing::internal::GetCapturedStderr();
   const std::string out = ::testing::internal::GetCapturedStdout();
   ASSERT_TRUE(opened);
@@ -286,8 +286,8 @@ TEST_F(OutputTest, NetworkPort) {
   printer.Accept();
   SetEnv("XELPORT_LPT2", "tcp:127.0.0.1:" + std::to_string(printer.Port()));
   UsePort("LPT2");
-  ASSERT_TRUE(PrintExample().Ok());
-  EXPECT_EQ(printer.Received(), Printer(WorkedExampleLines()));
+  ASSERT_TRUE(PrintTwoLineRun().Ok());
+  EXPECT_EQ(printer.Received(), Printer(TwoLineRunLines()));
 }
 
 TEST_F(OutputTest, NetworkPortRefused) {

@@ -31,9 +31,9 @@ const std::string kBuiltInFirst = Esc("E") + Esc("&l1S") + Esc("&l0O") + Esc("&l
 const std::string kHeadingFont = Esc("(8U") + Esc("(s0p10.00h12.0v1s0b3T");
 const std::string kDetailFont = Esc("(8U") + Esc("(s0p16.67h8.5v0s0b0T");
 
-// The worked example: built-in everything, a file of two short lines, then
-// the user leaves the program.
-TEST_F(PageComposerTest, WorkedExampleToDisk) {
+// Built-in everything, a file of two short lines, then the user leaves the
+// program.
+TEST_F(PageComposerTest, TwoLineFileWithBuiltInSettingsToDisk) {
   WriteFile("TWO.TXT", "First line\nSecond line\n");
   const std::string stream = RunToDisk({"TWO.TXT"});
   const std::string expected =

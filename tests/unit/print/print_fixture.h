@@ -160,8 +160,8 @@ class PrintFixture : public ::testing::Test {
     config.settings.output.Assign("P");
     config.settings.printerPort.Assign(port);
   }
-  // The worked example's run (TWO.TXT must exist): the status of the opening.
-  FileStatus PrintExample() {
+  // A run printing TWO.TXT (which must exist): the status of the opening.
+  FileStatus PrintTwoLineRun() {
     const FileStatus status = PrepareOutput(ctx);
     if (!status.Ok()) return status;
     PrintFile("TWO.TXT");
@@ -196,8 +196,9 @@ inline std::string Heading(int page, const std::string& name) {
   return line;
 }
 
-// The worked example's six lines (built-in settings, file TWO.TXT).
-inline std::vector<std::string> WorkedExampleLines() {
+// The six lines of a run that prints TWO.TXT ("First line", "Second line")
+// with the built-in settings, then ends.
+inline std::vector<std::string> TwoLineRunLines() {
   return {Esc("E") + Esc("&l1S") + Esc("&l0O") + Esc("&l6D") + Esc("&k12H") + Esc("&a4L") + Esc("(8U") +
               Esc("(s0p10.00h12.0v1s0b3T") + Heading(1, "TWO.TXT"),
           Esc("&l12D") + Esc("&k7H") + Esc("(8U") + Esc("(s0p16.67h8.5v0s0b0T"),
