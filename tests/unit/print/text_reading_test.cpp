@@ -59,6 +59,19 @@ class ReferenceReader {
   std::size_t pos_ = 0;
 };
 
+// A scratch directory, removed however the test ends.
+struct ScratchDirectory {
+  ScratchDirectory() {
+    char pattern[] = "/tmp/dovrin-read-XXXXXX";
+    if (::mkdtemp(pattern) != nullptr) path = pattern;
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+};
+
 std::string RandomText(uint32_t seed, std::size_t size, bool withEndMark) {
   // Mostly letters and spaces; the rest the bytes reading treats specially
   // and control bytes it must keep.
@@ -78,10 +91,9 @@ std::string RandomText(uint32_t seed, std::size_t size, bool withEndMark) {
 }
 
 TEST(TextReading, SameRecordsAsByteAtATime) {
-  char pattern[] = "/tmp/dovrin-read-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
-  const std::string path = (dir / "IN.TXT").string();
+  ScratchDirectory dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string path = (dir.path / "IN.TXT").string();
 
   struct Case {
     uint32_t seed;
@@ -113,15 +125,13 @@ TEST(TextReading, SameRecordsAsByteAtATime) {
     }
     file.Close();
   }
-  std::filesystem::remove_all(dir);
 }
 
 // A file that holds nothing more to read leaves the record as it was.
 TEST(TextReading, EndOfFileLeavesRecordAlone) {
-  char pattern[] = "/tmp/dovrin-read-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
-  const std::string path = (dir / "IN.TXT").string();
+  ScratchDirectory dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string path = (dir.path / "IN.TXT").string();
   for (const std::string& text : {std::string("one\n\x1A" "abcdefghijklmnop\n"), std::string("one\n")}) {
     std::ofstream(path, std::ios::binary) << text;
     LineSequentialFile file("XELRCD", 20);
@@ -133,7 +143,6 @@ TEST(TextReading, EndOfFileLeavesRecordAlone) {
     EXPECT_TRUE(file.ReadRecord(record.data()).AtEnd());
     EXPECT_EQ(record, std::string(20, '?'));
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
