@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/configuration.h"
+#include "app/end_of_run.h"
 
 namespace dovrin {
 
@@ -151,6 +152,7 @@ void Shutdown(Program& p) {
 int RunProgram(const VivoraruBinding& binding) {
   // The one working area, made before the run starts.
   auto program = std::make_unique<Program>(binding);
+  const EndOfRunGuard endOfRun(*program);
   StartUp(*program);
   MainLoop(*program);
   ExitPath(*program);

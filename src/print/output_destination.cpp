@@ -156,14 +156,14 @@ void CloseOutput(PrintContext& ctx) {
   out.Close();
   if (engine.outputChild > 0)
     EndPortProcess(engine.outputChild, engine.childErrors, out.nameField.Trimmed(),
-                   engine.outputKind == OutputKind::kSpooler);
+                   engine.outputKind == OutputKind::kSpooler, engine.reportFd);
   else if (engine.childErrors >= 0)
     ::close(engine.childErrors);
 
   // The last lines (the printer reset) went after the last file's report.
   if (engine.writeFailed) {
     const Text<80> message = FileErrorMessage(out.InternalName(), engine.firstFailedWrite);
-    std::fprintf(stderr, "DOVRIN: %.*s\n", static_cast<int>(message.Trimmed().size()), message.c);
+    ::dprintf(engine.reportFd, "DOVRIN: %.*s\n", static_cast<int>(message.Trimmed().size()), message.c);
     engine.writeFailed = false;
   }
   RestoreSigpipe(engine);

@@ -89,6 +89,10 @@ struct PrintEngine {
   int outputChild = -1;
   int childErrors = -1;
   bool ignoringSigpipe = false;   // SIGPIPE was ignored for this output
+  // Where the reports made when the output is closed go (a printer
+  // command's errors, a failed last write). Program control points it away
+  // from the terminal while the screen is up and shows it afterwards.
+  int reportFd = 2;
 
   PrintEngine();
 };

@@ -346,7 +346,7 @@ void DrainSocket(int fd) {
   }
 }
 
-void EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler) {
+void EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler, int reportFd) {
   const int nameLength = static_cast<int>(portName.size());
   const char* what = spooler ? "the print spooler (lp)" : "the printer command";
   int status = 0;
@@ -372,7 +372,7 @@ void EndPortProcess(int child, int childErrors, std::string_view portName, bool 
     if (::lseek(childErrors, 0, SEEK_SET) == 0) {
       ssize_t got;
       while (copied < 64 * 1024 && (got = ::read(childErrors, chunk, sizeof chunk)) > 0) {
-        WriteAll(2, chunk, static_cast<std::size_t>(got));
+        WriteAll(reportFd, chunk, static_cast<std::size_t>(got));
         copied += static_cast<std::size_t>(got);
       }
     }
@@ -391,7 +391,7 @@ void EndPortProcess(int child, int childErrors, std::string_view portName, bool 
     n = std::snprintf(message, sizeof message, "DOVRIN: %s for %.*s was ended by signal %d\n", what,
                       nameLength, portName.data(), WTERMSIG(status));
   }
-  if (n > 0) WriteAll(2, message, static_cast<std::size_t>(n < static_cast<int>(sizeof message) ? n : sizeof message - 1));
+  if (n > 0) WriteAll(reportFd, message, static_cast<std::size_t>(n < static_cast<int>(sizeof message) ? n : sizeof message - 1));
 }
 
 }  // namespace dovrin

@@ -46,8 +46,8 @@ FileStatus OpenPort(const PortTarget& target, PortConnection& connection);
 void DrainSocket(int fd);
 
 // Waits a bounded time for the port's process after its input was closed,
-// copies what it wrote to its error output to stderr and reports there an
+// copies what it wrote to its error output to reportFd and reports there an
 // end other than exit status 0. portName says which output it was.
-void EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler);
+void EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler, int reportFd);
 
 }  // namespace dovrin

@@ -196,19 +196,28 @@ TEST_F(OutputTest, CommandPort) {
   EXPECT_EQ(now.sa_handler, SIG_DFL);   // put back once the output is closed
 }
 
-// A failing command is reported on stderr at the close, with what it wrote
-// to its own error output; its standard output is kept off the screen.
+// A failing command is reported at the close, with what it wrote to its own
+// error output, where program control points the reports (stderr unless it
+// says otherwise); its standard output is kept off the screen.
 TEST_F(OutputTest, CommandFailureReportedAtClose) {
   SetEnv("XELPORT_LPT1", "|echo to-stdout; echo complaint >&2; cat >/dev/null; exit 3");
   UsePort("LPT1");
+  std::FILE* reports = std::tmpfile();
+  ASSERT_NE(reports, nullptr);
+  engine.reportFd = ::fileno(reports);
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   const bool opened = PrintTwoLineRun().Ok();
   const std::string err = ::testing::internal::GetCapturedStderr();
   const std::string out = ::testing::internal::GetCapturedStdout();
   ASSERT_TRUE(opened);
-  EXPECT_NE(err.find("complaint"), std::string::npos) << err;
-  EXPECT_NE(err.find("the printer command for LPT1: ended with exit status 3"), std::string::npos) << err;
+  std::string report(4096, '\0');
+  const ssize_t got = ::pread(::fileno(reports), report.data(), report.size(), 0);
+  report.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  std::fclose(reports);
+  EXPECT_NE(report.find("complaint"), std::string::npos) << report;
+  EXPECT_NE(report.find("the printer command for LPT1: ended with exit status 3"), std::string::npos) << report;
+  EXPECT_EQ(err, "");
   EXPECT_EQ(out.find("to-stdout"), std::string::npos);
   EXPECT_EQ(Message(), "");
 }
