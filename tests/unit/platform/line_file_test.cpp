@@ -43,6 +43,8 @@ struct ReadCase {
   std::size_t recordLength;
   std::vector<std::string> records;   // before padding
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.what; }
 
 class LineFileReading : public ::testing::TestWithParam<ReadCase> {};
 
