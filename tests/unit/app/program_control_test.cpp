@@ -314,3 +314,30 @@ TEST_F(ProgramTest, AnOutputThatCannotBeOpenedPrintsNothingAndIsTriedAgain) {
 
 }  // namespace
 }  // namespace dovrin
+
+namespace dovrin {
+namespace {
+
+// The screen shown before a file is printed has taken the one posting of
+// that interaction; a failure found while printing must still reach the
+// next display of the main screen.
+TEST_F(ProgramTest, AWriteFailureWhilePrintingIsShownOnTheNextDisplay) {
+  if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  WriteConfiguration("XELCFG.CFG", [](ConfigurationRecord& r) { r.settings.diskFileName.Assign("/dev/full"); });
+  WriteFile("a.txt", "text\n");
+  Start();
+  h.Type("a.txt");
+  h.Enter();
+  EXPECT_TRUE(MainLoopPass(*program));
+  ASSERT_FALSE(program->run.outputPending);
+  const std::string message(program->run.messageLine.Trimmed());
+  ASSERT_EQ(message.substr(0, 37), "Error on file XELOUT, file status 9/0");
+  h.F(3);
+  EXPECT_FALSE(MainLoopPass(*program));
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(MainField(*h.Entries().back(), main_field::kMessage), Padded(message, 55));
+  EXPECT_EQ(h.Row(22).substr(2, message.size()), message);
+}
+
+}  // namespace
+}  // namespace dovrin
