@@ -178,13 +178,12 @@ static inline std::size_t FirstMarkedByte(uint64_t mask) {
 // stored whole: the bytes past it are overwritten later (by the next bytes,
 // a tab's spaces or the padding), and a record that takes nothing is not
 // touched.
-bool LineSequentialFile::TakeOrdinaryBytes(char* record, std::size_t& col, bool& any) {
+bool LineSequentialFile::TakeOrdinaryBytes(char* record, std::size_t& col) {
   // Locals, not members: stores through record may alias any member.
   const unsigned char* const data = buffer_;
   const std::size_t len = readLen_;
   const std::size_t width = recordLength_;
-  const std::size_t start = readPos_;
-  std::size_t pos = start;
+  std::size_t pos = readPos_;
   std::size_t c = col;
   bool lineEnded = false;
   while (pos < len && c < width) {
@@ -232,7 +231,6 @@ bool LineSequentialFile::TakeOrdinaryBytes(char* record, std::size_t& col, bool&
       break;
     }
   }
-  if (pos != start) any = true;
   readPos_ = pos;
   col = c;
   return lineEnded;
@@ -246,16 +244,14 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
   status_ = FileStatus::Success();
   lastLength_ = 0;
   std::size_t col = 0;
-  bool any = false;  // a byte of this physical line (or its end) was taken
   for (;;) {
-    if (TakeOrdinaryBytes(record, col, any)) {
+    if (TakeOrdinaryBytes(record, col)) {
       lastLength_ = col;
       std::memset(record + col, ' ', recordLength_ - col);
       return status_;
     }
     int b = PeekByte();
     if (b < 0) break;
-    any = true;
     if (b == '\n') {
       ++readPos_;
       lastLength_ = col;
@@ -286,7 +282,9 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
     lastLength_ = col;
     return status_;
   }
-  if (!any && col == 0) {
+  // Carriage returns are dropped: with nothing else before the end they
+  // make no line.
+  if (col == 0) {
     status_ = FileStatus::EndOfFile();
     return status_;
   }

@@ -72,7 +72,7 @@ class LineSequentialFile {
  private:
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
-  bool TakeOrdinaryBytes(char* record, std::size_t& col, bool& any);
+  bool TakeOrdinaryBytes(char* record, std::size_t& col);
   void Fail(int error);
 
   const char* internalName_;

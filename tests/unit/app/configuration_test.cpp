@@ -222,7 +222,7 @@ TEST_F(ConfigurationLoading, CharactersBeyond1720AreIgnored) {
 }
 
 TEST_F(ConfigurationLoading, EmptyFileIsSilentAndStaysOpen) {
-  for (const char* content : {"", "\x1A" "rest"}) {
+  for (const char* content : {"", "\x1A" "rest", "\r\r"}) {
     const std::string path = dir.Write("EMPTY.CFG", content);
     EnvironmentGuard env("XELCFG", path);
     Startup s;

@@ -89,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EmptyFile", "", 10, {}},
         ReadCase{"NulByteKept", std::string("a\0b\n", 4), 10, {std::string("a\0b", 3)}},
         ReadCase{"NoFinalLineEnd", "ab\ncd", 10, {"ab", "cd"}},
-        ReadCase{"OnlyCrAtEnd", "ab\r", 10, {"ab"}}),
+        ReadCase{"OnlyCrAtEnd", "ab\r", 10, {"ab"}},
+        // Carriage returns are dropped: after the last line end they start no line.
+        ReadCase{"CrAfterLastLineEnd", "ab\n\r\r", 10, {"ab"}},
+        ReadCase{"CrOnly", "\r", 10, {}},
+        ReadCase{"CrBeforeCtrlZ", "ab\n\r\x1A" "cd\n", 10, {"ab"}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.what); });
 
 TEST(LineFile, LinesAcrossTheReadBuffer) {

@@ -79,6 +79,8 @@ TEST_F(PageComposerTest, TwoColumnsWithDivider) {
   // touching both columns.
   EXPECT_EQ(PrintText(Numbered("c", 1, 5)),
             (Lines{"<R>", "c1" + std::string(70, ' ') + "|c5", "c2", "c3", "c4", "<R>"}));
+  // A carriage return after the last line end starts no line in column 2.
+  EXPECT_EQ(PrintText(Numbered("c", 1, 4) + "\r"), (Lines{"<R>", "c1", "c2", "c3", "c4", "<R>"}));
   // Two full columns, then a new page.
   EXPECT_EQ(PrintText(Numbered("c", 1, 9)),
             (Lines{"<R>", "c1" + std::string(70, ' ') + "|c5", "c2" + std::string(70, ' ') + "|c6",
@@ -168,10 +170,13 @@ TEST_F(PageComposerTest, EmptyFileWritesNothing) {
   config.settings.duplex.Assign("Y");
   WriteFile("EMPTY.TXT", "");
   WriteFile("CTRLZ.TXT", "\x1A trailing");
-  EXPECT_EQ(RunToDisk({"EMPTY.TXT", "CTRLZ.TXT"}), "<R>\r\n");
-  EXPECT_EQ(engine.printedFiles.entries[0].Str(), "CTRLZ.TXT           ");
-  EXPECT_EQ(engine.printedFiles.entries[1].Str(), "EMPTY.TXT           ");
-  EXPECT_EQ(callbacks.Names(), (Lines{"LockConfigurationArea", "ShowMainScreen", "ShowMainScreen"}));
+  WriteFile("CR.TXT", "\r\r");   // carriage returns are dropped: nothing is left
+  EXPECT_EQ(RunToDisk({"EMPTY.TXT", "CTRLZ.TXT", "CR.TXT"}), "<R>\r\n");
+  EXPECT_EQ(engine.printedFiles.entries[0].Str(), "CR.TXT              ");
+  EXPECT_EQ(engine.printedFiles.entries[1].Str(), "CTRLZ.TXT           ");
+  EXPECT_EQ(engine.printedFiles.entries[2].Str(), "EMPTY.TXT           ");
+  EXPECT_EQ(callbacks.Names(),
+            (Lines{"LockConfigurationArea", "ShowMainScreen", "ShowMainScreen", "ShowMainScreen"}));
 }
 
 TEST_F(PageComposerTest, FileThatCannotBeOpened) {

@@ -28,10 +28,8 @@ class ReferenceReader {
   // The next record before padding, or nothing at the end of the file.
   std::optional<std::string> Next(std::size_t length) {
     std::string record;
-    bool any = false;
     while (pos_ < data_.size()) {
       const char b = data_[pos_];
-      any = true;
       if (b == '\n') {
         ++pos_;
         return record;
@@ -50,7 +48,8 @@ class ReferenceReader {
       if (pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
       return record;
     }
-    if (!any) return std::nullopt;
+    // Nothing but carriage returns before the end makes no line.
+    if (record.empty()) return std::nullopt;
     return record;
   }
 
