@@ -131,8 +131,10 @@ void ScreenHandler::WordRight() {
     cursor_ = Wrapped(cursor_ + 1);
     return ++moves < kWordMoveLimit;
   };
+  // The rest of the word under the cursor, then the separators after it:
+  // from a separator that is the way to the very next word. Either loop
+  // moves at least one cell.
   do {
-    if (!step()) return;
     while (IsWordCharacter(ShownAt(cursor_))) {
       if (!step()) return;
     }

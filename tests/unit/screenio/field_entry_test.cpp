@@ -488,6 +488,7 @@ TEST(FieldEntryMoves, WordMoves) {
   RunMoveCases(rig, {
       {"Ctrl+Right from a word", Pos(3, 2), {kCtrlRight}, Pos(3, 5)},
       {"Ctrl+Right over two spaces", Pos(3, 5), {kCtrlRight}, Pos(3, 10)},
+      {"Ctrl+Right from a separator: the next word", Pos(3, 4), {kCtrlRight}, Pos(3, 5)},
       {"Ctrl+Right skips a protected field", Pos(3, 10), {kCtrlRight}, Pos(5, 1)},
       {"Ctrl+Left inside a word", Pos(3, 12), {kCtrlLeft}, Pos(3, 10)},
       {"Ctrl+Left from a word's start", Pos(3, 10), {kCtrlLeft}, Pos(3, 5)},
