@@ -3,6 +3,8 @@
 // and heading, only when the next line no longer fits or the file ends, so
 // trailing blank rows are left out and no empty page is ever printed.
 // Nothing is allocated while a file prints.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <ctime>
 
@@ -163,6 +165,18 @@ void BlankPageBuffer(PrintEngine& engine) {
   std::memset(engine.rowLength, 0, sizeof engine.rowLength);
 }
 
+// Whether the text file just opened is the ordinary file the output writes
+// to: reading it would never reach its end, each line read adding a longer
+// one behind it.
+bool IsTheOutputFile(const RunState& run) {
+  if (!run.outputFile.IsOpen()) return false;
+  struct stat in;
+  struct stat out;
+  if (::fstat(run.textFile.Descriptor(), &in) != 0 || ::fstat(run.outputFile.Descriptor(), &out) != 0)
+    return false;
+  return S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
 // The output's write failures of this file become the next screen's message.
 void ReportFailedWrites(PrintContext& ctx) {
   FlushOutput(ctx);
@@ -221,7 +235,9 @@ void PrintOneFile(PrintContext& ctx) {
   text.nameField.Assign(run.fileName.View());
   std::memcpy(engine.headingLine.c + kFileNamePos, run.fileName.c, 16);
 
-  if (!text.OpenInput().Ok()) {
+  const bool opened = text.OpenInput().Ok();
+  if (opened && IsTheOutputFile(run)) text.Close();   // refused as if it could not be opened
+  if (!opened || !text.IsOpen()) {
     // Whatever the cause, the user is asked for the name again.
     AddNotFoundFile(engine, run.fileName);
     run.messageLine.Assign(kNotFound);

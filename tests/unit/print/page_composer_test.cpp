@@ -193,6 +193,29 @@ TEST_F(PageComposerTest, FileThatCannotBeOpened) {
   }
 }
 
+// The run's own disk file cannot be printed into itself: reading would
+// never reach its end, as every line read adds a longer one to it.
+TEST_F(PageComposerTest, OutputFileIsNotPrintedIntoItself) {
+  PlainLayout("1");
+  // More than the output buffer holds, so reading it would meet its growth.
+  WriteFile("A.TXT", Numbered("line ", 1, 30000));
+  ASSERT_TRUE(PrepareOutput(ctx).Ok());
+  PrintFile("A.TXT");
+  FlushOutput(ctx);
+  const std::string printed = ReadFile("DOVRIN.PRT");
+  ASSERT_GT(printed.size(), LineSequentialFile::kBufferSize);
+  for (const char* name : {"DOVRIN.PRT", "./DOVRIN.PRT"}) {
+    SCOPED_TRACE(name);
+    PrintFile(name);
+    EXPECT_EQ(Message(), "File not found - Please re-enter");
+    EXPECT_EQ(engine.printedFiles.entries[0].Str(), (std::string(name) + "*NOT FND*" + std::string(20, ' ')).substr(0, 20));
+    EXPECT_FALSE(run.textFile.IsOpen());
+  }
+  WriteOutputLine(ctx, ClosingLine(config));
+  CloseOutput(ctx);
+  EXPECT_EQ(ReadFile("DOVRIN.PRT"), printed + "<R>\r\n");
+}
+
 // The heading shows the first 16 characters of the name; page numbers are
 // right-aligned in 5 positions and restart with each file.
 TEST_F(PageComposerTest, HeadingNameAndPageNumber) {
