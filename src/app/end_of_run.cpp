@@ -69,6 +69,10 @@ EndOfRunGuard::EndOfRunGuard(Program& program) {
   // Without a report file the reports go to stderr as they are made.
   if (reportFd >= 0) program.engine.reportFd = reportFd;
   runningPrint = &program.print;
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int s : kEndingSignals) sigaddset(&ending, s);
+  program.run.outputFile.HoldDuringFlush(ending);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = FlushThenEnd;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <string>
@@ -312,6 +313,8 @@ FileStatus LineSequentialFile::Write(const char* data, std::size_t n) {
 
 FileStatus LineSequentialFile::Flush() {
   if (!IsOpen() || !writing_) return status_;
+  sigset_t previous;
+  if (holding_) ::pthread_sigmask(SIG_BLOCK, &holdDuringFlush_, &previous);
   status_ = FileStatus::Success();
   std::size_t done = 0;
   while (done < writeLen_) {
@@ -326,6 +329,7 @@ FileStatus LineSequentialFile::Flush() {
   // What could not be written is dropped: keeping it would stall every
   // later write behind the same failure.
   writeLen_ = 0;
+  if (holding_) ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return status_;
 }
 

@@ -8,6 +8,7 @@
 // buffers are part of the object.
 #pragma once
 #include <cstddef>
+#include <csignal>
 #include <cstdint>
 #include <string_view>
 
@@ -68,6 +69,12 @@ class LineSequentialFile {
   FileStatus Flush();
   FileStatus Close();
   int Descriptor() const { return fd_; }
+  // Signals whose handler flushes this file: they wait while a flush is
+  // under way, so a flush they interrupt is never written twice.
+  void HoldDuringFlush(const sigset_t& signals) {
+    holdDuringFlush_ = signals;
+    holding_ = true;
+  }
 
  private:
   bool FillReadBuffer();  // false at end of data or on error (status set)
@@ -85,6 +92,8 @@ class LineSequentialFile {
   std::size_t readLen_ = 0;
   std::size_t writeLen_ = 0;
   std::size_t lastLength_ = 0;
+  sigset_t holdDuringFlush_;
+  bool holding_ = false;
   unsigned char buffer_[kBufferSize];
 };
 

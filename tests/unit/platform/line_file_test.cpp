@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <pthread.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/temp_directory.h"
@@ -230,6 +233,59 @@ TEST(FileErrorMessage, StatusShownAsTheSystemShowsIt) {
     const Text<80> message = FileErrorMessage(c.name, c.status);
     EXPECT_EQ(message.View(), Padded(c.text, 80));
   }
+}
+
+}  // namespace
+}  // namespace dovrin
+
+namespace dovrin {
+namespace {
+
+// A signal whose handler flushes the file (the program's way out on
+// SIGTERM) arrives while a flush is blocked on a slow reader: the bytes
+// still reach the reader exactly once.
+LineSequentialFile* flushedBySignal = nullptr;
+void FlushOnSignal(int) { flushedBySignal->Flush(); }
+
+TEST(LineFileWriting, SignalDuringFlushWritesNothingTwice) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ::fcntl(pipeFds[1], F_SETPIPE_SZ, 4096);
+  static LineSequentialFile file("XELOUT", 200);
+  flushedBySignal = &file;
+  ASSERT_TRUE(file.AttachOutput(pipeFds[1]).Ok());
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  file.HoldDuringFlush(usr1);
+  struct sigaction action {}, previous{};
+  action.sa_handler = FlushOnSignal;
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+
+  std::string sent;
+  for (int i = 0; sent.size() < 60000; ++i) sent += "line " + std::to_string(i) + "\n";
+  ASSERT_TRUE(file.Write(sent.data(), sent.size()).Ok());
+
+  // The reader signals the writer once the flush has filled the pipe, then
+  // drains it to the end.
+  const pthread_t writer = ::pthread_self();
+  std::string received;
+  std::thread reader([&] {
+    ::usleep(100 * 1000);
+    ::pthread_kill(writer, SIGUSR1);
+    ::usleep(100 * 1000);
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<std::size_t>(n));
+  });
+  EXPECT_TRUE(file.Flush().Ok());
+  file.Close();
+  reader.join();
+  ::close(pipeFds[0]);
+  ::sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_EQ(received.size(), sent.size());
+  EXPECT_TRUE(received == sent);
 }
 
 }  // namespace
