@@ -6,6 +6,7 @@
 // and the bound for plain typing.
 //
 //   bench_typing_bytes
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -15,6 +16,8 @@
 #include "platform/terminal_console.h"
 #include "screenio/screen_handler.h"
 #include "screenio/wsio.h"
+
+#include "../tests/unit/screenio/test_map.h"
 
 namespace {
 
@@ -70,41 +73,18 @@ class MeasuringKeyboard : public Keyboard {
   bool first_ = true;
 };
 
-struct Map {
-  MapControl control{};
-  FieldEntry fields[3]{};
-  unsigned char data[70 + 10 + 10]{};
-  BigEndian16 colours[3]{};
-  Palette palette{};
-
+// A long input field and two short ones, fill shown, bright white on black.
+struct Map : testing::TestMap {
   Map() {
-    control.mapColumns = 80;
-    control.firstField = 1;
-    control.lastField = 3;
-    control.clearOnDisplay = kModified;
-    control.setOnEdit = kModified;
-    control.clearAfterEntry = kBlink;
-    control.level = 'A';
-    control.backgroundFlags = kProtected;
-    control.backgroundColour = 8;
-    control.options = 0x0127;
-    palette.entries[7] = 0x0071;
-    palette.entries[2] = 0x0070;
-    Field(0, 3 * 80 + 5, 70, kShowFill | kHighlight);   // a long input field, fill shown
-    Field(1, 5 * 80 + 5, 10, kShowFill | kHighlight);
-    Field(2, 7 * 80 + 5, 10, kShowFill | kHighlight);
-    std::memset(data, ' ', sizeof data);
+    palette.entries[3 - 1] = 0x0070;
+    AddAt(3 * 80 + 5, 70, kShowFill | kHighlight, "", 3);
+    AddAt(5 * 80 + 5, 10, kShowFill | kHighlight, "", 3);
+    AddAt(7 * 80 + 5, 10, kShowFill | kHighlight, "", 3);
   }
-  void Field(int i, int start, int length, uint16_t flags) {
-    fields[i].start = static_cast<uint16_t>(start);
-    fields[i].length = static_cast<uint16_t>(length);
-    fields[i].flags = flags;
-    colours[i] = 3;
-  }
+  void Blank() { std::fill(data.begin(), data.end(), ' '); }
   void Call(ScreenHandler& handler, uint16_t functions, int cursor = 0) {
-    control.functions = functions;
     control.cursor.setSigned(static_cast<int16_t>(cursor));
-    handler.Call(&control, fields, data, colours, &palette);
+    testing::TestMap::Call(handler, functions);
   }
 };
 
@@ -166,7 +146,7 @@ int main() {
   std::printf("%-50s %6s %6s %6s %6s\n", "scenario", "min", "mean", "max", "bound");
   bool within = true;
   for (const Scenario& s : scenarios) {
-    std::memset(map.data, ' ', sizeof map.data);
+    map.Blank();
     map.Call(handler, kFunctionDisplay);
     keyboard.Script(s.keys);
     map.Call(handler, kFunctionEntry, s.cursor);
@@ -177,7 +157,7 @@ int main() {
 
   // Insert mode redraws the rest of the field after each character: its
   // cost grows with the text that moves, and is shown for comparison.
-  std::memset(map.data, ' ', sizeof map.data);
+  map.Blank();
   map.Call(handler, kFunctionDisplay);
   keyboard.Script({KeyEvent{KeyEvent::Key, 0x7F, 0x0E, kCtrlHeld}});
   map.Call(handler, kFunctionEntry, 3 * 80 + 5);
