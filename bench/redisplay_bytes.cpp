@@ -16,26 +16,10 @@
 #include "screenio/screen_handler.h"
 #include "screenio/wsio.h"
 #include "../tests/unit/screenio/test_map.h"
+#include "counting_console.h"
 
 namespace dovrin {
 namespace {
-
-// The terminal console with its bytes counted instead of sent.
-class CountingConsole : public TerminalConsole {
- public:
-  CountingConsole() : TerminalConsole(TerminalTraits{DisplayKind::Colour, true}) {}
-  std::size_t sent = 0;
-
- protected:
-  bool TakeTerminal() override { return true; }
-  void Send(const std::string& bytes) override { sent += bytes.size(); }
-  void QuerySize(int& rows, int& columns) override {
-    rows = 25;
-    columns = 80;
-  }
-  unsigned SizeGeneration() override { return 0; }
-  bool SessionRepaintRequest() override { return false; }
-};
 
 class NoKeys : public Keyboard {
  public:

@@ -18,31 +18,11 @@
 #include "screenio/wsio.h"
 
 #include "../tests/unit/screenio/test_map.h"
+#include "counting_console.h"
 
 namespace {
 
 using namespace dovrin;
-
-// The terminal console with its output counted; no terminal is taken.
-class CountingConsole : public TerminalConsole {
- public:
-  CountingConsole() : TerminalConsole(TerminalTraits{DisplayKind::Colour, true}) {}
-  std::size_t sent = 0;
-  std::string last;
-
- protected:
-  bool TakeTerminal() override { return true; }
-  void Send(const std::string& bytes) override {
-    sent += bytes.size();
-    last += bytes;
-  }
-  void QuerySize(int& rows, int& columns) override {
-    rows = 25;
-    columns = 80;
-  }
-  unsigned SizeGeneration() override { return 0; }
-  bool SessionRepaintRequest() override { return false; }
-};
 
 // Hands out a script of keys and notes the bytes the console sent between
 // two reads: what the previous key cost, cursor placement included.
