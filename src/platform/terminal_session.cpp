@@ -240,6 +240,12 @@ void OnStop(int signal) {
 void OnContinue(int) {
   if (stopping || ended || !haveTerminal || !active) return;
   const int saved = errno;
+  // The keyboard's modes are still on: undo them before taking the
+  // terminal again, or the kitty push would be doubled and the second save
+  // of the Alt setting would keep ours, not the user's, for the end.
+  std::size_t disableLength = 0;
+  while (keyboardDisable[disableLength] != '\0') ++disableLength;
+  WriteAllRaw(outputFd, keyboardDisable, disableLength);
   active = 0;
   Enter();
   RequestRepaint();

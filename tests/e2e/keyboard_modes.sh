@@ -16,7 +16,7 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
 python3 - "$PROBE" "$WORK" <<'EOF'
-import fcntl, os, pty, select, signal, struct, sys, termios, time
+import fcntl, os, pty, re, select, signal, struct, sys, termios, time
 
 probe, work = sys.argv[1], sys.argv[2]
 failures = []
@@ -41,7 +41,16 @@ def read_until(fd, want, seconds):
         data += chunk
     return data
 
-def run(name, answer, want_kitty, keys, expected_key):
+def balanced(stream, on, off):
+    """Each `on` is undone by an `off` before the next `on`, and at the end."""
+    depth = 0
+    for token in re.findall(re.escape(on) + b"|" + re.escape(off), stream):
+        depth += 1 if token == on else -1
+        if depth not in (0, 1):
+            return False
+    return depth == 0
+
+def run(name, answer, want_kitty, keys, expected_key, stop_and_continue=False):
     out = os.path.join(work, name + ".out")
     pid, fd = pty.fork()
     if pid == 0:
@@ -59,8 +68,18 @@ def run(name, answer, want_kitty, keys, expected_key):
     asked = time.monotonic()
     if answer:
         os.write(fd, answer)
+    rest = b""
+    if stop_and_continue:
+        # Stopped and continued from outside (no SIGTSTP): the program
+        # takes the terminal again while its modes are still on.
+        rest += read_until(fd, b"\033[>1u" if want_kitty else b"\0never", 2)
+        os.kill(pid, signal.SIGSTOP)
+        time.sleep(0.2)
+        os.kill(pid, signal.SIGCONT)
+        rest += read_until(fd, b"\033[?1049h", 5)
+        asked = time.monotonic()
     os.write(fd, keys)
-    rest = read_until(fd, b"\0never", 10)   # up to the end of the output
+    rest += read_until(fd, b"\0never", 10)   # up to the end of the output
     took = time.monotonic() - asked
     if took > 2.0:
         failures.append(f"{name}: {took:.1f} s from the query to the end")
@@ -87,6 +106,9 @@ def run(name, answer, want_kitty, keys, expected_key):
     positions = [rest.rfind(m) for m in off]   # the last time each is written
     if -1 in positions or positions != sorted(positions):
         failures.append(f"{name}: modes not undone in order at the end: {rest[-200:]!r}")
+    for on, off in ((b"\033[>1u", b"\033[<u"), (b"\033[?1036s", b"\033[?1036r"), (b"\033[>4;1m", b"\033[>4m")):
+        if not balanced(everything, on, off):
+            failures.append(f"{name}: {on!r} not undone by {off!r} each time")
     if b"\033[6n" in everything:
         failures.append(f"{name}: a cursor-position query was sent")
     try:
@@ -102,6 +124,9 @@ run("kitty", b"\033[?0u\033[?62;22c", True, b"\033[15~", 5)
 run("plain", b"\033[?64;1;2;6;22c", False, b"\033[1;5R", 23)
 # A terminal that answers nothing at all; keypad Enter in application mode.
 run("silent", None, False, b"\033OM", 0)
+# Stopped and continued with the kitty protocol on: still one push per pop
+# and the user's Alt setting saved once.
+run("kitty-stopped", b"\033[?0u\033[?62;22c", True, b"\033[15~", 5, stop_and_continue=True)
 
 for f in failures:
     print("FAIL:", f)
