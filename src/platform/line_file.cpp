@@ -59,6 +59,13 @@ struct OpenName {
   }
 };
 
+// Clears O_NONBLOCK once the opening is done; the errno of a failure, or 0.
+static int WaitingFromNowOn(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return errno;
+  return 0;
+}
+
 FileStatus LineSequentialFile::OpenInput() {
   if (IsOpen()) Close();
   const OpenName name(nameField);
@@ -75,9 +82,7 @@ FileStatus LineSequentialFile::OpenInput() {
     Fail(EISDIR);
     return status_;
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-    const int error = errno;
+  if (const int error = WaitingFromNowOn(fd); error != 0) {
     ::close(fd);
     Fail(error);
     return status_;
@@ -93,9 +98,16 @@ FileStatus LineSequentialFile::OpenInput() {
 FileStatus LineSequentialFile::OpenOutput() {
   if (IsOpen()) Close();
   const OpenName name(nameField);
-  int fd = ::open(name.c, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Opened without waiting, so a FIFO nobody reads is refused (ENXIO)
+  // instead of stopping the program; writes then block as usual.
+  int fd = ::open(name.c, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     Fail(errno);
+    return status_;
+  }
+  if (const int error = WaitingFromNowOn(fd); error != 0) {
+    ::close(fd);
+    Fail(error);
     return status_;
   }
   return AttachOutput(fd);

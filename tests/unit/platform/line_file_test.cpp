@@ -168,6 +168,29 @@ TEST(LineFile, FifoWithoutWriterReadsAsEmpty) {
   ::alarm(0);
 }
 
+TEST(LineFile, FifoWithoutReaderIsRefusedAsOutput) {
+  TempDirectory dir;
+  const std::string fifo = dir.Path("DOVRIN.PRT");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::alarm(20);   // a regression would otherwise wait for a reader for ever
+  LineSequentialFile file("XELOUT", 200);
+  file.nameField.Assign(fifo);
+  EXPECT_EQ(Status(file.OpenOutput()), ErrorStatus(ENXIO));
+  EXPECT_FALSE(file.IsOpen());
+
+  // With a reader the FIFO is an ordinary output whose writes wait as usual.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(file.OpenOutput().Ok());
+  ASSERT_TRUE(file.Write("ab", 2).Ok());
+  ASSERT_TRUE(file.Close().Ok());
+  char got[8] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 2);
+  EXPECT_STREQ(got, "ab");
+  ::close(reader);
+  ::alarm(0);
+}
+
 TEST(LineFile, WritingReachesTheFileIntactAcrossBuffers) {
   TempDirectory dir;
   std::string expected;
