@@ -204,7 +204,14 @@ bool SplitHostPort(const char* address, char (&buffer)[512], const char*& host, 
   }
   *colon = '\0';
   port = colon + 1;
-  return *host != '\0' && *port != '\0';
+  if (*host == '\0' || *port == '\0') return false;
+  // A port number is taken modulo 65536 by the lookup: 99999 would reach
+  // some other port instead of being refused.
+  if (std::strspn(port, "0123456789") == std::strlen(port)) {
+    const unsigned long number = std::strtoul(port, nullptr, 10);
+    if (number == 0 || number > 65535) return false;
+  }
+  return true;
 }
 
 // Connects one address within the timeout; the error number, or 0.

@@ -104,6 +104,9 @@ TEST_F(OutputTest, OpeningFailures) {
       {"FIFO nobody reads: refused, not waited for", "P", "", "LPT1", Path("fifo"),
        "Error on file XELOUT, file status 9/006"},
       {"malformed network address", "P", "", "LPT1", "tcp:localhost", "Error on file XELOUT, file status 9/022"},
+      {"network port number out of range", "P", "", "LPT1", "tcp:127.0.0.1:99999",
+       "Error on file XELOUT, file status 9/022"},
+      {"network port number 0", "P", "", "LPT1", "tcp:[::1]:0", "Error on file XELOUT, file status 9/022"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
