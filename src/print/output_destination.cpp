@@ -4,12 +4,16 @@
 // return, line feed; trailing spaces are dropped. The stream is buffered by
 // the output file (one write per buffer). A failed write does not stop the
 // printing; the first one is kept and reported when the file ends.
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "print/print_engine.h"
 #include "print/printer_port.h"
@@ -86,6 +90,17 @@ FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
 
 }  // namespace
 
+// Whether the disk output names the existing configuration file.
+static bool IsTheConfigurationFile(const RunState& run) {
+  const std::string output(run.outputFile.nameField.Trimmed());
+  const std::string config(run.configFile.nameField.Trimmed());
+  struct stat o;
+  struct stat c;
+  if (output.empty() || config.empty() || ::stat(output.c_str(), &o) != 0 || ::stat(config.c_str(), &c) != 0)
+    return false;
+  return o.st_dev == c.st_dev && o.st_ino == c.st_ino;
+}
+
 FileStatus PrepareOutput(PrintContext& ctx) {
   LineSequentialFile& out = ctx.run.outputFile;
   const PrintSettings& settings = ctx.config.settings;
@@ -106,6 +121,10 @@ FileStatus PrepareOutput(PrintContext& ctx) {
   FileStatus status;
   if (settings.ToPrinter()) {
     status = OpenPrinter(ctx, portName);
+  } else if (IsTheConfigurationFile(ctx.run)) {
+    // The configuration file is never written: a disk output named like it
+    // would empty it at the opening.
+    status = FileStatus::FromErrno(EBUSY);
   } else {
     status = out.OpenOutput();
     if (status.Ok()) ctx.engine.outputKind = OutputKind::kFile;

@@ -63,6 +63,23 @@ TEST_F(OutputTest, ExistingDiskFileIsReplaced) {
   EXPECT_EQ(ReadFile("DOVRIN.PRT"), Disk(TwoLineRunLines()));
 }
 
+// The configuration file is never written: a disk output naming it, by any
+// path, is refused and the file keeps its content.
+TEST_F(OutputTest, DiskOutputNamingTheConfigurationFileIsRefused) {
+  WriteFile("XELCFG.CFG", "the configuration record");
+  run.configFile.nameField.Assign("XELCFG.CFG");
+  for (const char* name : {"XELCFG.CFG", "./XELCFG.CFG"}) {
+    config.settings.diskFileName.Assign(name);
+    EXPECT_EQ(std::string(PrepareOutput(ctx).code, 2), std::string("9") + char(EBUSY)) << name;
+    EXPECT_FALSE(run.outputFile.IsOpen());
+    EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/016");
+    EXPECT_EQ(ReadFile("XELCFG.CFG"), "the configuration record");
+  }
+  // Any other name opens as usual.
+  config.settings.diskFileName.Assign("OTHER.PRT");
+  EXPECT_TRUE(PrepareOutput(ctx).Ok());
+}
+
 // The output name: the port's used part, at most 4 characters, and ":".
 TEST_F(OutputTest, PortNames) {
   struct Case {
