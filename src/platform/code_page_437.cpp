@@ -2,6 +2,10 @@
 // and searched for typed input (a few characters a second, no index needed).
 #include "platform/code_page_437.h"
 
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
 namespace dovrin {
 namespace {
 
@@ -52,6 +56,18 @@ int UnicodeToCp437(char32_t character) {
     if (kHighCharacters[i] == character) return 0x80 + i;
   }
   return -1;
+}
+
+bool LocaleUsesUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] == '\0') continue;
+    const std::string_view locale(value);
+    std::string lower;
+    for (char c : locale) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+  }
+  return false;
 }
 
 }  // namespace dovrin

@@ -15,4 +15,9 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // of the control range are not typed characters and give -1.
 int UnicodeToCp437(char32_t character);
 
+// Whether the locale (the first of LC_ALL, LC_CTYPE, LANG that is set)
+// says the terminal speaks UTF-8. Otherwise CP437 bytes travel as they are,
+// to the screen and from the keyboard.
+bool LocaleUsesUtf8();
+
 }  // namespace dovrin

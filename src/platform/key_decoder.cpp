@@ -561,7 +561,12 @@ void KeyDecoder::Run(bool expired) {
 KeyDecoder::Outcome KeyDecoder::DecodeOne(bool expired, std::size_t& used) {
   const auto b = static_cast<uint8_t>(pending_[0]);
   if (b == kEsc) return DecodeEscape(expired, used);
-  if (b >= 0x80) return DecodeUtf8(expired, used);
+  if (b >= 0x80 && settings_.utf8) return DecodeUtf8(expired, used);
+  if (b >= 0x80) {
+    Emit(Key(b, 0));
+    used = 1;
+    return Outcome::Done;
+  }
   Emit(ByteKey(b, settings_.erase));
   used = 1;
   return Outcome::Done;

@@ -20,6 +20,9 @@ struct DecoderSettings {
   // TERM=linux*: SS3 l, S, R, Q are the keypad's + - * /, ESC Tab is
   // Shift+Tab and CSI 25~ to 34~ are Shift+F1 to Shift+F8 (kbd keymaps).
   bool linuxConsole = false;
+  // The terminal speaks UTF-8; otherwise a byte 0x80 to 0xFF is the CP437
+  // character itself, as the screen draws it.
+  bool utf8 = true;
 };
 
 class KeyDecoder {

@@ -56,12 +56,6 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-bool NamesUtf8(std::string_view locale) {
-  std::string lower;
-  for (char c : locale) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
-  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
-}
-
 // Monochrome PC attributes on a terminal: underline is foreground blue on
 // black, reverse a dark foreground on a light background.
 struct MonochromeLook {
@@ -92,14 +86,7 @@ TerminalTraits TraitsFromEnvironment() {
       term.find("-mono-") != std::string_view::npos) {
     traits.kind = DisplayKind::Monochrome;
   }
-  traits.utf8 = false;
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && value[0] != '\0') {
-      traits.utf8 = NamesUtf8(value);
-      break;
-    }
-  }
+  traits.utf8 = LocaleUsesUtf8();
   return traits;
 }
 

@@ -13,6 +13,8 @@
 // would read as Ctrl+F3.
 #include "platform/terminal_keyboard.h"
 
+#include "platform/code_page_437.h"
+
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -57,7 +59,7 @@ bool OnLinuxConsole() {
 }  // namespace
 
 TerminalKeyboard::TerminalKeyboard()
-    : decoder_(DecoderSettings{0x7F, OnLinuxConsole()}), escDelay_(EscDelayFromEnvironment()) {
+    : decoder_(DecoderSettings{0x7F, OnLinuxConsole(), LocaleUsesUtf8()}), escDelay_(EscDelayFromEnvironment()) {
   terminal::SetKeyboardModes(kModesOn, kModesOff);
 }
 

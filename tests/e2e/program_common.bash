@@ -45,7 +45,7 @@ start() {
   [[ -n $xelcfg ]] && env="XELCFG='$xelcfg'"
   date +%m%d%y >"$work/date.before"
   tmx new-session -d -s main -x 80 -y 25 \
-    "cd '$work' && stty -g >stty.before; env -u XELCFG $env '$DOVRIN' ignored arguments; echo \$? >rc; stty -g >stty.after; echo PROGRAM-ENDED; exec sleep 600" \; \
+    "cd '$work' && stty -g >stty.before; env -u XELCFG LANG=C.UTF-8 LC_ALL= $env '$DOVRIN' ignored arguments; echo \$? >rc; stty -g >stty.after; echo PROGRAM-ENDED; exec sleep 600" \; \
     set -s escape-time 10
   wait_for "Filename/Ext:"
 }

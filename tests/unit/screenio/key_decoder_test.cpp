@@ -32,6 +32,7 @@ struct Case {
   std::vector<KeyEvent> expected;
   bool linuxConsole = false;
   uint8_t erase = 0x7F;
+  bool utf8 = true;
 };
 
 std::string Describe(const std::vector<KeyEvent>& events) {
@@ -45,7 +46,7 @@ std::string Describe(const std::vector<KeyEvent>& events) {
 }
 
 std::vector<KeyEvent> Decode(const Case& c) {
-  KeyDecoder decoder(DecoderSettings{c.erase, c.linuxConsole});
+  KeyDecoder decoder(DecoderSettings{c.erase, c.linuxConsole, c.utf8});
   std::vector<KeyEvent> out;
   KeyEvent e;
   for (const std::string& r : c.reads) {
@@ -226,6 +227,9 @@ TEST(KeyDecoder, CharactersAndControls) {
       {"UTF-8 box drawing", {"\xe2\x94\x80"}, {K(0xC4, 0)}},
       {"euro sign has no CP437 byte", {"\xe2\x82\xac"}, {kBeep}},
       {"emoji has no CP437 byte", {"\xf0\x9f\x98\x80"}, {kBeep}},
+      // Outside a UTF-8 locale the terminal's bytes are the CP437 bytes the
+      // screen shows: each one is typed as it is.
+      {"not UTF-8: bytes as they are", {"\x82\xc3\xa9"}, {K(0x82, 0), K(0xC3, 0), K(0xA9, 0)}, false, 0x7F, false},
   });
 }
 
