@@ -124,9 +124,9 @@ bool MainLoopPass(Program& p) {
   // Without an open output nothing would reach the printer: the output's
   // error message stays for the user and the next pass opens it again.
   if (p.run.outputPending) return true;
+  // PrintOneFile flushes the output at the file's end, so what a file
+  // produced is on its way before the next key is awaited.
   PrintOneFile(p.print);
-  // What a file produced is on its way before the next key is awaited.
-  FlushOutput(p.print);
   // The screen shown before the file was printed used up the posting of
   // this interaction; a failure found while printing still has to reach
   // the next display instead of being cleared unseen by the next read.
