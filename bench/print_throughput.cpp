@@ -15,9 +15,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/configuration_record.h"
-#include "app/run_state.h"
 #include "print/print_engine.h"
+#include "run/configuration_record.h"
+#include "run/run_state.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #pragma once
 #include <unistd.h>
 
-#include "app/configuration_record.h"
 #include "app/library_binding.h"
-#include "app/run_state.h"
 #include "platform/fixed_text.h"
+#include "run/configuration_record.h"
+#include "run/run_state.h"
 
 namespace dovrin {
 

@@ -6,22 +6,9 @@
 #pragma once
 #include <string>
 
-#include "platform/dos_services.h"
-#include "screenio/wsio.h"
+#include "run/vivoraru_services.h"
 
 namespace dovrin {
-
-using WsioEntryPoint = decltype(&WSIO);
-
-struct VivoraruBinding {
-  WsioEntryPoint wsio = nullptr;
-  BitopEntryPoint bitop = nullptr;
-  FindFirstEntryPoint dosff = nullptr;
-  FindFirstEntryPoint dosFindFirst = nullptr;
-  FindNextEntryPoint dosFindNext = nullptr;
-  GetEnvStringEntryPoint dosGetEnvString = nullptr;
-  void* library = nullptr;  // the dlopen handle, kept for the whole run
-};
 
 constexpr const char* kVivoraruFileName = "libvivoraru.so";
 

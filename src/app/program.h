@@ -4,10 +4,10 @@
 // starts and handed on by reference; nothing is allocated after that.
 #pragma once
 
-#include "app/configuration_record.h"
 #include "app/library_binding.h"
-#include "app/run_state.h"
 #include "print/print_engine.h"
+#include "run/configuration_record.h"
+#include "run/run_state.h"
 #include "screens/dialogue.h"
 #include "screens/font_screen.h"
 #include "screens/main_screen.h"

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/configuration_record.h"
-#include "app/run_state.h"
 #include "platform/fixed_text.h"
+#include "run/configuration_record.h"
+#include "run/run_state.h"
 
 namespace dovrin {
 

@@ -10,9 +10,9 @@
 #include <span>
 #include <string_view>
 
-#include "app/library_binding.h"
-#include "app/run_state.h"
 #include "platform/fixed_text.h"
+#include "run/run_state.h"
+#include "run/vivoraru_services.h"
 #include "screens/screen_map.h"
 
 namespace dovrin {

@@ -4,7 +4,7 @@
 // backslash, the notation of the configuration file.
 #pragma once
 
-#include "app/configuration_record.h"
+#include "run/configuration_record.h"
 #include "screens/dialogue.h"
 
 namespace dovrin {

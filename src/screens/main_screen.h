@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/configuration_record.h"
 #include "print/print_engine.h"
+#include "run/configuration_record.h"
 #include "screens/dialogue.h"
 
 namespace dovrin {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/configuration_record.h"
-#include "app/run_state.h"
 #include "print/print_engine.h"
+#include "run/configuration_record.h"
+#include "run/run_state.h"
 
 namespace dovrin::testing {
 

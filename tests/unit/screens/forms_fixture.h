@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "app/configuration_record.h"
 #include "handler_harness.h"
 #include "print/print_engine.h"
+#include "run/configuration_record.h"
 #include "screens/dialogue.h"
 #include "screens/font_screen.h"
 #include "screens/main_screen.h"

@@ -1,4 +1,4 @@
-#include "app/configuration_record.h"
+#include "run/configuration_record.h"
 
 #include <gtest/gtest.h>
 
