@@ -1,11 +1,13 @@
 // dovrin: prints plain text files on a PCL printer or into a disk file. The
 // screen handler and the platform services come from libvivoraru.so beside
-// the program, bound by name at start. Command-line arguments are ignored.
+// the program, bound by name at start. Command-line arguments are ignored,
+// but for --help and --version.
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/library_binding.h"
 #include "app/program_control.h"
 
@@ -25,7 +27,8 @@ bool HaveTerminal() {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  if (dovrin::AnswerInformationRequest(argc, argv, "dovrin")) return 0;
   if (!HaveTerminal()) {
     std::fprintf(stderr, "dovrin: cannot start: it needs a terminal of at least 80 columns and 25 lines\n");
     return 1;
