@@ -71,8 +71,10 @@ bool BindLibrary(VivoraruBinding& binding, std::string& error) {
   // installed program has none there and takes the one its RUNPATH names
   // (the installation's library folder), by the bare name.
   if (::access(beside.c_str(), F_OK) == 0) return BindLibraryAt(binding, beside, error);
-  if (BindLibraryAt(binding, kVivoraruFileName, error)) return true;
-  error += " (nor " + beside + ")";
+  std::string byName;
+  if (BindLibraryAt(binding, kVivoraruFileName, byName)) return true;
+  const std::string prefix = "DOVRIN: ";
+  error = prefix + "cannot load the library " + beside + " (no such file); " + byName.substr(prefix.size());
   return false;
 }
 

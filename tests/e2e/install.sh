@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The installation: "cmake --install" into a scratch prefix gives programs
+# that find libvivoraru.so through their RUNPATH (none lies beside them),
+# print a sample file end to end with the installed sample configuration,
+# and show their manual pages.
+source "$(dirname "$0")/program_common.bash"
+
+prefix="$work/prefix"
+cmake --install "$BUILD_DIR" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log" >&2; fail "install"; }
+DOVRIN="$prefix/bin/dovrin"
+[[ -x $DOVRIN && -x $prefix/bin/dovrin-config ]] || fail "programs not installed"
+[[ ! -e $prefix/bin/libvivoraru.so && -f $prefix/lib/dovrin/libvivoraru.so ]] || fail "library not in lib/dovrin"
+readelf -d "$DOVRIN" | grep -q 'RUNPATH.*\$ORIGIN/\.\./lib/dovrin' || fail "RUNPATH: $(readelf -d "$DOVRIN" | grep -i path)"
+"$DOVRIN" --version | grep -q '^dovrin ' || fail "installed --version"
+
+# The installed sample configuration and text, printed from a directory of
+# their own; the library is found although nothing but the two files is there.
+cp "$prefix/share/dovrin/XELCFG.CFG" "$prefix/share/dovrin/LETTER.TXT" "$work/"
+"$prefix/bin/dovrin-config" check "$work/XELCFG.CFG" >/dev/null || fail "installed dovrin-config check"
+start XELCFG.CFG
+type_text "LETTER.TXT"
+keys Enter
+wait_for "LETTER.TXT"
+keys F3
+wait_end
+expect_output XELCFG.CFG LETTER.TXT
+
+# The manual pages: rendered from the installed files.
+for page in dovrin dovrin-config; do
+  [[ -f $prefix/share/man/man1/$page.1 ]] || fail "no manual page $page(1)"
+done
+text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$prefix/share/man/man1/dovrin.1" 2>"$work/man.err")
+for heading in NAME SYNOPSIS KEYS CONFIGURATION "PRINTER PORTS" ENVIRONMENT FILES "EXIT STATUS" TROUBLESHOOTING; do
+  grep -q "^$heading" <<<"$text" || fail "dovrin(1) has no section $heading"
+done
+for phrase in XELPORT_ NO_COLOR ESCDELAY COMSPEC "Ctrl+Enter" "9/013"; do
+  grep -qF -- "$phrase" <<<"$text" || fail "dovrin(1) does not mention $phrase"
+done
+MANWIDTH=80 man -l "$prefix/share/man/man1/dovrin-config.1" 2>/dev/null | grep -q 'dovrin-config build' \
+  || fail "dovrin-config(1)"
+echo "install: ok"
