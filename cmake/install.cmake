@@ -27,9 +27,9 @@ set(CPACK_PACKAGE_VENDOR "DOVRIN")
 set(CPACK_PACKAGE_CONTACT "DOVRIN maintainers <dovrin@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prints plain text files on a PCL printer from full-screen forms")
 set(CPACK_PACKAGE_DESCRIPTION "DOVRIN prints plain text files on a PCL LaserJet-class printer, or writes
- the printer stream to a disk file, driven from full-screen forms in a text
- terminal. Includes the screen handler library, dovrin-config for the
- configuration file, the manual pages and a sample configuration.")
+the printer stream to a disk file, driven from full-screen forms in a text
+terminal. Includes the screen handler library, dovrin-config for the
+configuration file, the manual pages and a sample configuration.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)

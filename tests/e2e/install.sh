@@ -5,8 +5,14 @@
 # and show their manual pages.
 source "$(dirname "$0")/program_common.bash"
 
-prefix="$work/prefix"
-cmake --install "$BUILD_DIR" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log" >&2; fail "install"; }
+# DOVRIN_INSTALLED names an installation made elsewhere (the Debian
+# package's /usr in CI) to check instead of a scratch one.
+if [[ -n ${DOVRIN_INSTALLED:-} ]]; then
+  prefix=$DOVRIN_INSTALLED
+else
+  prefix="$work/prefix"
+  cmake --install "$BUILD_DIR" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log" >&2; fail "install"; }
+fi
 DOVRIN="$prefix/bin/dovrin"
 [[ -x $DOVRIN && -x $prefix/bin/dovrin-config ]] || fail "programs not installed"
 [[ ! -e $prefix/bin/libvivoraru.so && -f $prefix/lib/dovrin/libvivoraru.so ]] || fail "library not in lib/dovrin"
