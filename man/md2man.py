@@ -105,11 +105,15 @@ def convert(lines):
                 i += 1
             out += ([".RS 4"] if indent else []) + [".sp"] + table(rows) + ([".RE"] if indent else [])
             continue
-        if indent >= 4 and in_list is None:
-            out += [".PP", ".RS 4", ".nf"]
-            while i < len(lines) and (lines[i].startswith("    ") or not lines[i].strip()):
-                if lines[i].strip() or (i + 1 < len(lines) and lines[i + 1].startswith("    ")):
-                    out.append(inline_code(lines[i][4:]))
+        # A code block: four spaces in from the text it belongs to (a list
+        # item's text stands two in from its marker).
+        code = 4 if in_list is None else in_list + 6
+        if indent >= code:
+            pad = " " * code
+            out += ([".PP"] if in_list is None else [".IP \"\" 4"]) + [".RS 4", ".nf"]
+            while i < len(lines) and (lines[i].startswith(pad) or not lines[i].strip()):
+                if lines[i].strip() or (i + 1 < len(lines) and lines[i + 1].startswith(pad)):
+                    out.append(inline_code(lines[i][code:]))
                 i += 1
             out += [".fi", ".RE"]
             continue

@@ -233,9 +233,13 @@ std::string ShowRecord(const ConfigurationRecord& record) {
   const std::string_view bytes(record.Bytes(), kRecordLength);
   for (const RecordField& f : RecordFields()) {
     if (const char* section = SectionBefore(f.name)) out += std::string("\n# --- ") + section + "\n";
-    out += "# " + f.meaning + ". Offset " + std::to_string(f.offset) + ", " + Plural(f.width);
-    if (f.allowed != Allowed::kAnything) out += "; " + AllowedValues(f.allowed);
-    out += "\n" + f.name + " = \"" + ShowValue(bytes.substr(f.offset, f.width)) + "\"\n";
+    std::string where = "Offset " + std::to_string(f.offset) + ", " + Plural(f.width);
+    if (f.allowed != Allowed::kAnything) where += "; allowed: " + AllowedValues(f.allowed);
+    // One comment line where it fits in 80 columns, else the meaning and
+    // the place on lines of their own.
+    const std::string oneLine = "# " + f.meaning + ". " + where;
+    out += oneLine.size() <= 80 ? oneLine + "\n" : "# " + f.meaning + ".\n# " + where + "\n";
+    out += f.name + " = \"" + ShowValue(bytes.substr(f.offset, f.width)) + "\"\n";
   }
   return out;
 }
