@@ -6,6 +6,8 @@
 A line "{{README: Section}}" in the source is replaced by the README's
 section of that heading ("## Section", up to the next "## "), so the text
 the README and the manual pages share is written once, in the README.
+"{{README?: Section | HEADING}}" does the same under a page section of its
+own, and only when the README has that section.
 The source's first line is "% NAME SECTION DATE VERSION" (the .TH line);
 "# HEADING" lines become sections, "## heading" and the README's "###"
 subsections. Paragraphs, "-" and "1." lists (one level of nesting), tables
@@ -172,7 +174,16 @@ def main():
     lines = []
     for line in source[1:]:
         m = re.fullmatch(r"\{\{README: (.+)\}\}", line.strip())
-        lines += readme_section(readme, m.group(1)) if m else [line]
+        optional = re.fullmatch(r"\{\{README\?: (.+) \| (.+)\}\}", line.strip())
+        if m:
+            lines += readme_section(readme, m.group(1))
+        elif optional:
+            # A section another part of the work adds: under its own heading
+            # once the README has it, left out until then.
+            if re.search(r"^## %s\s*$" % re.escape(optional.group(1)), readme, re.M):
+                lines += ["# " + optional.group(2)] + readme_section(readme, optional.group(1))
+        else:
+            lines.append(line)
     head = ["'\\\" t", ".TH %s %s \"%s\" \"DOVRIN %s\"" % (name.upper(), section, date, version)]
     with open(out_path, "w", encoding="utf-8") as f:
         f.write("\n".join(head + convert(lines)) + "\n")
