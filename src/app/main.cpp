@@ -1,7 +1,7 @@
 // dovrin: prints plain text files on a PCL printer or into a disk file. The
 // screen handler and the platform services come from libvivoraru.so beside
-// the program, bound by name at start. Command-line arguments are ignored,
-// but for --help and --version.
+// the program (or in the installation's library folder), bound by name at
+// start. Command-line arguments are ignored, but for --help and --version.
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
