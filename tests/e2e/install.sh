@@ -35,13 +35,16 @@ expect_output XELCFG.CFG LETTER.TXT
 for page in dovrin dovrin-config; do
   [[ -f $prefix/share/man/man1/$page.1 ]] || fail "no manual page $page(1)"
 done
-text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$prefix/share/man/man1/dovrin.1" 2>"$work/man.err")
+text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$prefix/share/man/man1/dovrin.1" 2>"$work/man.err")
 for heading in NAME SYNOPSIS KEYS CONFIGURATION "PRINTER PORTS" ENVIRONMENT FILES "EXIT STATUS" TROUBLESHOOTING; do
   grep -q "^$heading" <<<"$text" || fail "dovrin(1) has no section $heading"
 done
 for phrase in XELPORT_ NO_COLOR ESCDELAY COMSPEC "Ctrl+Enter" "9/013"; do
   grep -qF -- "$phrase" <<<"$text" || fail "dovrin(1) does not mention $phrase"
 done
-MANWIDTH=80 man -l "$prefix/share/man/man1/dovrin-config.1" 2>/dev/null | grep -q 'dovrin-config build' \
+MANWIDTH=80 man -l "$prefix/share/man/man1/dovrin-config.1" 2>>"$work/man.err" | grep -q 'dovrin-config build' \
   || fail "dovrin-config(1)"
+# The roff the pages are made of is sound: tbl and troff complain of nothing
+# but a word too long for a narrow table cell.
+if grep -v "can't break line" "$work/man.err" | grep -q .; then fail "manual pages: $(cat "$work/man.err")"; fi
 echo "install: ok"
