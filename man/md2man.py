@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns a manual page written in Markdown into man(7) source.
 
-  md2man.py SOURCE.md README.md OUT.1 [DATE VERSION]
+  md2man.py SOURCE.md README.md OUT.1[.gz] [DATE VERSION]
 
 A line "{{README: Section}}" in the source is replaced by the README's
 section of that heading ("## Section", up to the next "## "), so the text
@@ -14,6 +14,7 @@ subsections. Paragraphs, "-" and "1." lists (one level of nesting), tables
 and code blocks are the Markdown this needs; `code`, **bold** and *italic*
 inside a line.
 """
+import gzip
 import re
 import sys
 
@@ -185,8 +186,15 @@ def main():
         else:
             lines.append(line)
     head = ["'\\\" t", ".TH %s %s \"%s\" \"DOVRIN %s\"" % (name.upper(), section, date, version)]
-    with open(out_path, "w", encoding="utf-8") as f:
-        f.write("\n".join(head + convert(lines)) + "\n")
+    page = ("\n".join(head + convert(lines)) + "\n").encode("utf-8")
+    if out_path.endswith(".gz"):
+        # Compressed as installed pages are, with no time stamp inside, so
+        # the same source always gives the same bytes.
+        with open(out_path, "wb") as f:
+            f.write(gzip.compress(page, 9, mtime=0))
+    else:
+        with open(out_path, "wb") as f:
+            f.write(page)
 
 
 if __name__ == "__main__":

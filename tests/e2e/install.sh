@@ -33,16 +33,16 @@ expect_output XELCFG.CFG LETTER.TXT
 
 # The manual pages: rendered from the installed files.
 for page in dovrin dovrin-config; do
-  [[ -f $prefix/share/man/man1/$page.1 ]] || fail "no manual page $page(1)"
+  [[ -f $prefix/share/man/man1/$page.1.gz ]] || fail "no manual page $page(1)"
 done
-text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$prefix/share/man/man1/dovrin.1" 2>"$work/man.err")
+text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$prefix/share/man/man1/dovrin.1.gz" 2>"$work/man.err")
 for heading in NAME SYNOPSIS KEYS CONFIGURATION "PRINTER PORTS" ENVIRONMENT FILES "EXIT STATUS" TROUBLESHOOTING; do
   grep -q "^$heading" <<<"$text" || fail "dovrin(1) has no section $heading"
 done
 for phrase in XELPORT_ NO_COLOR ESCDELAY COMSPEC "Ctrl+Enter" "9/013"; do
   grep -qF -- "$phrase" <<<"$text" || fail "dovrin(1) does not mention $phrase"
 done
-MANWIDTH=80 man -l "$prefix/share/man/man1/dovrin-config.1" 2>>"$work/man.err" | grep -q 'dovrin-config build' \
+MANWIDTH=80 man -l "$prefix/share/man/man1/dovrin-config.1.gz" 2>>"$work/man.err" | grep -q 'dovrin-config build' \
   || fail "dovrin-config(1)"
 # The roff the pages are made of is sound: tbl and troff complain of nothing
 # but a word too long for a narrow table cell.
