@@ -82,7 +82,8 @@ int Run(const PreviewOptions& options) {
     return 1;
   }
   ReportSkipped(interpreter, model);
-  if (renderer.PagesWritten() == 0 && status == 0) Say(inputName + " holds no printed page");
+  if (renderer.PagesWritten() == 0 && status == 0)
+    Say(inputName + " holds no printed page" + (options.png ? "; no file written" : "; the PDF shows one blank page"));
   return status;
 }
 

@@ -111,6 +111,7 @@ void PageModel::Eject() {
   pageOpen_ = false;
   marked_ = false;
   ++pagesEjected_;
+  mostCopies_ = std::max(mostCopies_, copies_);
   if (duplex_ != 0) backSideNext_ = !backSideNext_;
 }
 

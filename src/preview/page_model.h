@@ -128,7 +128,8 @@ class PageModel {
   Paper CurrentPaper() const { return paper_; }
   bool Landscape() const { return orientation_ % 2 == 1; }
   int PagesEjected() const { return pagesEjected_; }
-  int Copies() const { return copies_; }
+  // The most copies asked for any page ejected so far.
+  int Copies() const { return mostCopies_; }
 
  private:
   void Eject();
@@ -159,6 +160,7 @@ class PageModel {
   bool underline_ = false;
   FontSelection font_;
   int copies_ = 1;
+  int mostCopies_ = 1;
   bool pageOpen_ = false;
   bool marked_ = false;
   int pagesStarted_ = 0;

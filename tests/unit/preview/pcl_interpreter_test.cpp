@@ -69,6 +69,7 @@ TEST(PclInterpreterTest, SkippedCommandsAreCountedByName) {
   EXPECT_EQ(skipped.size(), 5u);
   // The raster data is not printed as text; copies are noted.
   EXPECT_EQ(printer.sink.pages.at(0).Text(), "A");
+  printer.model.EndOfStream();
   EXPECT_EQ(printer.model.Copies(), 3);
 }
 
