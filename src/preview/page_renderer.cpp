@@ -168,10 +168,13 @@ void PageRenderer::StartPage(const PageFrame& frame) {
     scale = options_.dpi / kUnitsPerInch;
     const int width = static_cast<int>(std::ceil(frame.physicalWidth * scale));
     const int height = static_cast<int>(std::ceil(frame.physicalLength * scale));
-    image_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    // A grey page, written as an 8-bit grey PNG: the sheet is full
+    // coverage (white), and ink clears it towards black.
+    image_ = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     cr_ = cairo_create(image_);
-    cairo_set_source_rgb(cr_, 1, 1, 1);
+    cairo_set_source_rgba(cr_, 0, 0, 0, 1);
     cairo_paint(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
   } else {
     scale = kPointsPerInch / kUnitsPerInch;
     cairo_pdf_surface_set_size(pdf_, frame.physicalWidth * scale, frame.physicalLength * scale);

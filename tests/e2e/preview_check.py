@@ -99,7 +99,7 @@ def page_labels(pdf):
 
 
 def read_png(path):
-    """Grey levels (0 black .. 255 white) of an 8-bit RGB or RGBA PNG."""
+    """Grey levels (0 black .. 255 white) of an 8-bit grey, RGB or RGBA PNG."""
     data = open(path, "rb").read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         fail(path + " is not a PNG")
@@ -112,9 +112,9 @@ def read_png(path):
         elif kind == b"IDAT":
             idat += body
         pos += 12 + length
-    if depth != 8 or colour not in (2, 6):
+    if depth != 8 or colour not in (0, 2, 6):
         fail("%s: unexpected PNG form %d/%d" % (path, depth, colour))
-    bpp = 3 if colour == 2 else 4
+    bpp = {0: 1, 2: 3, 6: 4}[colour]
     raw = zlib.decompress(idat)
     stride = width * bpp
     rows, prev = [], bytearray(stride)
@@ -135,7 +135,7 @@ def read_png(path):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line[x * bpp + 1] for x in range(width)))  # green channel
+        rows.append(bytes(line[x * bpp + (1 if bpp > 1 else 0)] for x in range(width)))  # grey or green
         prev = line
     return width, height, rows
 
