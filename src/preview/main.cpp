@@ -3,6 +3,7 @@
 // a stream piped from DOVRIN is rendered while it is printed, and each page
 // is written out as soon as it is ejected.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +45,14 @@ int Run(const PreviewOptions& options) {
       Say("cannot read " + inputName + ": " + std::strerror(errno));
       return 1;
     }
+  }
+  // Opening the PDF empties it: it must not be the stream being read.
+  struct stat in, out;
+  if (!options.png && options.output != "-" && ::fstat(fd, &in) == 0 && ::stat(options.output.c_str(), &out) == 0 &&
+      in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    Say("the output " + options.output + " is the stream itself; nothing written");
+    if (fd != 0) ::close(fd);
+    return 1;
   }
   FontFaces fonts;
   std::string error;

@@ -28,6 +28,9 @@ expect 1 "cannot read $work/missing.prt: No such file or directory" -- "$work/mi
 expect 1 "cannot read $work" -- -o "$work/x.pdf" "$work"
 expect 1 "cannot write $work/no/such/dir.pdf" -- -o "$work/no/such/dir.pdf" "$work/ok.prt"
 expect 1 "cannot write $work/no/p1.png" -- -o "$work/no/p%d.png" "$work/ok.prt"
+cp "$work/ok.prt" "$work/same.prt"
+expect 1 "is the stream itself" -- -o "$work/same.prt" "$work/same.prt"
+cmp -s "$work/ok.prt" "$work/same.prt" || fail "the stream was overwritten by its own output"
 expect 1 "usage: dovrin-preview" -- --paper b5 "$work/ok.prt"
 expect 1 "needs one page number" -- -o "$work/p.png" "$work/ok.prt"
 
