@@ -103,44 +103,66 @@ TEST(PageModelTest, MarginsAreDistancesAndRefuseToCross) {
   EXPECT_NEAR(printer.model.RightMargin(), kLogicalWidth, 0.01);
 }
 
-std::string Lines(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += "X\r\n";
-  return text;
-}
-
 struct PageEndCase {
   const char* name;
-  std::string setup;
+  void (*setup)(PageModel&);
   int linesOnFirstPage;  // one more line starts a second page
 };
 
-// The default text area is the logical page less the top margin and 1/2
-// inch: 10 inches, 60 lines at 6 per inch.
+// The model on its own, without the reader: the default text area is the
+// logical page less the top margin and 1/2 inch, 10 inches, 60 lines at 6
+// per inch.
 const PageEndCase kPageEndCases[] = {
-    {"default text length", "", 60},
-    {"text length in lines", "\x1b&l30F", 30},
-    {"text length kept as a distance when the spacing changes", "\x1b&l12D\x1b&a0R", 120},
-    {"perforation skip off: down to the logical page's bottom", "\x1b&l0L", 63},
-    {"top margin shortens the default text area", "\x1b&l12E\x1b&a0R", 51},
-    {"landscape", "\x1b&l1O", 45},
+    {"default text length", [](PageModel&) {}, 60},
+    {"text length in lines", [](PageModel& m) { m.SetTextLength(30); }, 30},
+    {"text length kept as a distance when the spacing changes",
+     [](PageModel& m) {
+       m.SetLineSpacing(12);
+       m.MoveToRow(0, false);
+     },
+     120},
+    {"perforation skip off: down to the logical page's bottom", [](PageModel& m) { m.SetPerforationSkip(0); }, 63},
+    {"top margin shortens the default text area",
+     [](PageModel& m) {
+       m.SetTopMargin(12);
+       m.MoveToRow(0, false);
+     },
+     51},
+    {"landscape", [](PageModel& m) { m.SetOrientation(1); }, 45},
+    {"A4 landscape: 8.27 inches less 1 inch",
+     [](PageModel& m) {
+       m.SetPageSize(26);
+       m.SetOrientation(1);
+     },
+     43},
 };
+
+void PrintLines(PageModel& model, int count) {
+  for (int i = 0; i < count; ++i) {
+    model.PrintCharacter(U'X');
+    model.CarriageReturn();
+    model.LineFeed();
+  }
+  model.EndOfStream();
+}
 
 TEST(PageModelTest, TextAreaEndsThePage) {
   for (const PageEndCase& c : kPageEndCases) {
     SCOPED_TRACE(c.name);
-    Printer full;
-    full.Feed(c.setup + Lines(c.linesOnFirstPage));
-    full.model.EndOfStream();
-    EXPECT_EQ(full.sink.pages.size(), 1u);
+    testing::RecordingSink full;
+    PageModel fullModel(full, Paper::kLetter);
+    c.setup(fullModel);
+    PrintLines(fullModel, c.linesOnFirstPage);
+    EXPECT_EQ(full.pages.size(), 1u);
 
-    Printer over;
-    over.Feed(c.setup + Lines(c.linesOnFirstPage + 1));
-    over.model.EndOfStream();
-    ASSERT_EQ(over.sink.pages.size(), 2u);
-    EXPECT_EQ(over.sink.pages[1].characters.size(), 1u);
+    testing::RecordingSink over;
+    PageModel overModel(over, Paper::kLetter);
+    c.setup(overModel);
+    PrintLines(overModel, c.linesOnFirstPage + 1);
+    ASSERT_EQ(over.pages.size(), 2u);
+    EXPECT_EQ(over.pages[1].characters.size(), 1u);
     // The line that did not fit starts the next page at its first line.
-    EXPECT_NEAR(over.sink.pages[1].characters[0].y, over.model.FirstLine(), 0.01);
+    EXPECT_NEAR(over.pages[1].characters[0].y, overModel.FirstLine(), 0.01);
   }
 }
 
