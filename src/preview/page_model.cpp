@@ -87,6 +87,7 @@ PageFrame PageModel::Frame() const {
   f.side = duplex_ == 0 ? Side::kSimplex : (backSideNext_ ? Side::kBack : Side::kFront);
   f.paper = paper_;
   f.landscape = Landscape();
+  f.reversed = orientation_ >= 2;
   f.physicalWidth = (Landscape() ? e.length : e.width) * kDot;
   f.physicalLength = (Landscape() ? e.width : e.length) * kDot;
   f.logicalLeft = (Landscape() ? e.landscapeOffset : e.portraitOffset) * kDot;

@@ -27,6 +27,7 @@ struct PageFrame {
   Side side = Side::kSimplex;
   Paper paper = Paper::kLetter;
   bool landscape = false;
+  bool reversed = false;  // reverse portrait or landscape: turned half round
   double physicalWidth = 0;
   double physicalLength = 0;
   double logicalLeft = 0;  // from the physical page's left edge

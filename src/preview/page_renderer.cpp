@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace dovrin::preview {
 
@@ -186,6 +187,10 @@ void PageRenderer::StartPage(const PageFrame& frame) {
   const double inset = frame.printableInset;
   cairo_rectangle(cr_, inset, inset, frame.physicalWidth - 2 * inset, frame.physicalLength - 2 * inset);
   cairo_clip(cr_);
+  if (frame.reversed) {
+    cairo_translate(cr_, frame.physicalWidth, frame.physicalLength);
+    cairo_rotate(cr_, std::numbers::pi);
+  }
   cairo_translate(cr_, frame.logicalLeft, 0);
   cairo_set_source_rgb(cr_, 0, 0, 0);
   batch_ = Batch{};

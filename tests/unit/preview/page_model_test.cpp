@@ -208,6 +208,7 @@ TEST(PageModelTest, FramesFollowPaperOrientationAndDuplexSides) {
   EXPECT_EQ(p[4].frame.side, Side::kBack);
   EXPECT_NEAR(p[4].frame.physicalWidth, 3507 * 24, 0.01);
   EXPECT_NEAR(p[4].frame.logicalWidth, 3389 * 24, 0.01);
+  EXPECT_FALSE(p[4].frame.reversed);
   // A reset goes back to the default paper, simplex and portrait; then
   // the stream asks for letter.
   EXPECT_EQ(p[5].frame.paper, Paper::kLetter);
@@ -215,6 +216,12 @@ TEST(PageModelTest, FramesFollowPaperOrientationAndDuplexSides) {
   EXPECT_FALSE(p[5].frame.landscape);
   EXPECT_NEAR(p[5].frame.logicalLeft, 75 * 24, 0.01);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(p[i].frame.pageNumber, i + 1);
+
+  Printer reverse;
+  reverse.Feed("\x1b&l3OA");
+  ASSERT_EQ(reverse.sink.pages.size(), 1u);
+  EXPECT_TRUE(reverse.sink.pages[0].frame.landscape);
+  EXPECT_TRUE(reverse.sink.pages[0].frame.reversed);
 }
 
 TEST(PageModelTest, FontAttributesTravelWithEachCharacter) {
