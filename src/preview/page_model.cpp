@@ -30,17 +30,16 @@ constexpr double kDefaultPitch = 10;
 struct PaperEntry {
   Paper paper;
   int code;
-  const char* name;
   double width, length;
   double portraitWidth, portraitOffset;
   double landscapeWidth, landscapeOffset;
 };
 constexpr PaperEntry kPapers[] = {
-    {Paper::kExecutive, 1, "executive", 2175, 3150, 2025, 75, 3030, 60},
-    {Paper::kLetter, 2, "letter", 2550, 3300, 2400, 75, 3180, 60},
-    {Paper::kLegal, 3, "legal", 2550, 4200, 2400, 75, 4080, 60},
-    {Paper::kA5, 25, "a5", 1748, 2480, 1606, 71, 2362, 59},
-    {Paper::kA4, 26, "a4", 2480, 3507, 2338, 71, 3389, 59},
+    {Paper::kExecutive, 1, 2175, 3150, 2025, 75, 3030, 60},
+    {Paper::kLetter, 2, 2550, 3300, 2400, 75, 3180, 60},
+    {Paper::kLegal, 3, 2550, 4200, 2400, 75, 4080, 60},
+    {Paper::kA5, 25, 1748, 2480, 1606, 71, 2362, 59},
+    {Paper::kA4, 26, 2480, 3507, 2338, 71, 3389, 59},
 };
 
 const PaperEntry& EntryOf(Paper paper) {
@@ -62,8 +61,6 @@ bool PaperByCode(int code, Paper& paper) {
   }
   return false;
 }
-
-const char* PaperName(Paper paper) { return EntryOf(paper).name; }
 
 PageModel::PageModel(PageSink& sink, Paper defaultPaper)
     : sink_(sink), defaultPaper_(defaultPaper), paper_(defaultPaper) {
@@ -111,7 +108,6 @@ void PageModel::Eject() {
   sink_.EndPage();
   pageOpen_ = false;
   marked_ = false;
-  ++pagesEjected_;
   mostCopies_ = std::max(mostCopies_, copies_);
   if (duplex_ != 0) backSideNext_ = !backSideNext_;
 }

@@ -64,21 +64,21 @@ class PageSink {
 
 // Paper size codes of the page size command this preview knows.
 bool PaperByCode(int code, Paper& paper);
-const char* PaperName(Paper paper);
 
 class PageModel {
  public:
   PageModel(PageSink& sink, Paper defaultPaper);
 
-  // Control codes. `LineFeed`, `CarriageReturn` and `FormFeed` follow the
-  // line termination mode; the raw movements are below.
+  // Control codes; carriage return, line feed and form feed as the line
+  // termination mode makes them.
   void CarriageReturn();
   void LineFeed();
   void FormFeed();
   void Backspace();
   void HorizontalTab();
   void HalfLineFeed();
-  // Prints `code` at the cursor and moves on one column; 0 prints nothing.
+  // Prints `code` at the cursor and moves on one column; 0 (a byte the
+  // symbol set has no character for) does nothing.
   void PrintCharacter(char32_t code);
   void Space();
 
@@ -118,17 +118,10 @@ class PageModel {
   double Y() const { return y_; }
   double LeftMargin() const { return leftMargin_; }
   double RightMargin() const { return rightMargin_; }
-  double TopMargin() const { return topMargin_; }
-  double TextBottom() const { return textBottom_; }
-  double Vmi() const { return vmi_; }
-  double Hmi() const { return hmi_; }
   double LogicalWidth() const;
   double LogicalLength() const;
   double FirstLine() const { return topMargin_ + 0.75 * vmi_; }
-  const FontSelection& Font() const { return font_; }
-  Paper CurrentPaper() const { return paper_; }
   bool Landscape() const { return orientation_ % 2 == 1; }
-  int PagesEjected() const { return pagesEjected_; }
   // The most copies asked for any page ejected so far.
   int Copies() const { return mostCopies_; }
 
@@ -165,7 +158,6 @@ class PageModel {
   bool pageOpen_ = false;
   bool marked_ = false;
   int pagesStarted_ = 0;
-  int pagesEjected_ = 0;
 };
 
 }  // namespace dovrin::preview

@@ -106,15 +106,14 @@ struct SetEntry {
   double value;
   char letter;
   SymbolSet set;
-  const char* name;
 };
 constexpr SetEntry kSets[] = {
-    {8, 'U', SymbolSet::kRoman8, "Roman-8"},
-    {10, 'U', SymbolSet::kPc8, "PC-8"},
-    {11, 'U', SymbolSet::kPc8DanishNorwegian, "PC-8 Danish/Norwegian"},
-    {12, 'U', SymbolSet::kPc850, "PC-850"},
-    {0, 'N', SymbolSet::kLatin1, "ISO 8859-1 Latin 1"},
-    {0, 'U', SymbolSet::kAscii, "ASCII"},
+    {8, 'U', SymbolSet::kRoman8},
+    {10, 'U', SymbolSet::kPc8},
+    {11, 'U', SymbolSet::kPc8DanishNorwegian},
+    {12, 'U', SymbolSet::kPc850},
+    {0, 'N', SymbolSet::kLatin1},
+    {0, 'U', SymbolSet::kAscii},
 };
 
 const char16_t* UpperHalf(SymbolSet set) {
@@ -150,12 +149,6 @@ char32_t CharacterOf(SymbolSet set, std::uint8_t byte) {
                               : 0;
   const char16_t* half = UpperHalf(set);
   return half ? half[byte - 0x80] : 0;
-}
-
-const char* SymbolSetName(SymbolSet set) {
-  for (const SetEntry& e : kSets)
-    if (e.set == set) return e.name;
-  return "";
 }
 
 }  // namespace dovrin::preview

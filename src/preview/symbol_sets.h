@@ -15,6 +15,4 @@ bool SymbolSetById(double value, char letter, SymbolSet& set);
 // The character `byte` prints in `set`; 0 when the set has none there.
 char32_t CharacterOf(SymbolSet set, std::uint8_t byte);
 
-const char* SymbolSetName(SymbolSet set);
-
 }  // namespace dovrin::preview
