@@ -41,6 +41,9 @@ def escape(text):
 
 
 def inline(text):
+    # A picture has no place on a terminal; a link keeps its text.
+    text = re.sub(r"!\[[^\]]*\]\([^)]*\)", "", text)
+    text = re.sub(r"\[([^\]]+)\]\([^)]*\)", r"\1", text)
     out, pos = [], 0
     for m in re.finditer(r"`([^`]+)`|\*\*([^*]+)\*\*|(?<![\w*])\*([^*\s][^*]*)\*(?!\w)", text):
         out.append(escape(text[pos:m.start()]))

@@ -31,6 +31,14 @@ keys F3
 wait_end
 expect_output XELCFG.CFG LETTER.TXT
 
+# The installed preview, when the tree builds one, renders that stream.
+if [[ -x $BUILD_DIR/bin/dovrin-preview ]]; then
+  "$prefix/bin/dovrin-preview" -o "$work/job.pdf" "$work/DOVRIN.PRT" 2>"$work/preview.err" \
+    || fail "installed dovrin-preview: $(cat "$work/preview.err")"
+  [[ $(head -c 5 "$work/job.pdf") == "%PDF-" ]] || fail "dovrin-preview wrote no PDF"
+  [[ -f $prefix/share/man/man1/dovrin-preview.1.gz ]] || fail "no manual page dovrin-preview(1)"
+fi
+
 # The manual pages: rendered from the installed files.
 for page in dovrin dovrin-config; do
   [[ -f $prefix/share/man/man1/$page.1.gz ]] || fail "no manual page $page(1)"
