@@ -85,7 +85,11 @@ FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
   engine.outputKind = KindOf(target.kind);
   engine.outputChild = connection.child;
   engine.childErrors = connection.childErrors;
-  return ctx.run.outputFile.AttachOutput(connection.fd);
+  LineSequentialFile& out = ctx.run.outputFile;
+  // A network printer that stops taking data fails the write instead of
+  // holding the program for ever.
+  out.SetStallLimit(target.kind == PortTarget::Kind::kSocket ? kNetworkStallMs : -1);
+  return out.AttachOutput(connection.fd);
 }
 
 }  // namespace
@@ -126,6 +130,7 @@ FileStatus PrepareOutput(PrintContext& ctx) {
     // would empty it at the opening.
     status = FileStatus::FromErrno(EBUSY);
   } else {
+    out.SetStallLimit(-1);
     status = out.OpenOutput();
     if (status.Ok()) ctx.engine.outputKind = OutputKind::kFile;
   }
@@ -146,7 +151,9 @@ void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
   if (!out.IsOpen()) return;
   if (n > OutputLine::size()) n = OutputLine::size();
   // Straight into the output's buffer, piece by piece: no copy of the line.
-  FileStatus status;
+  // The whole line fits before the first piece, so a flush never cuts it.
+  FileStatus status = out.MakeRoom(n + 3);
+  if (!status.Ok()) RecordFailedWrite(ctx.engine, status);
   if (ctx.config.settings.ToPrinter()) {
     status = out.Write("\n", 1);
     if (status.Ok()) status = out.Write(text, n);
@@ -156,6 +163,32 @@ void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
     if (status.Ok()) status = out.Write("\r\n", 2);
   }
   if (!status.Ok()) RecordFailedWrite(ctx.engine, status);
+  out.MarkLineEnd();
+}
+
+void WriteClosingLine(PrintContext& ctx) {
+  if (ctx.engine.closingLineWritten) return;
+  ctx.engine.closingLineWritten = 1;
+  WriteOutputLine(ctx, ClosingLine(ctx.config));
+}
+
+void EndStreamOnSignal(PrintContext& ctx) {
+  LineSequentialFile& out = ctx.run.outputFile;
+  if (!out.IsOpen()) return;
+  char last[OutputLine::size() + 3];
+  std::size_t n = 0;
+  if (!ctx.engine.closingLineWritten) {
+    ctx.engine.closingLineWritten = 1;
+    const OutputLine closing = ClosingLine(ctx.config);
+    const std::size_t text = TextLength(closing);
+    const bool printer = ctx.config.settings.ToPrinter();
+    if (printer) last[n++] = '\n';
+    std::memcpy(last + n, closing.c, text);
+    n += text;
+    if (!printer) last[n++] = '\r';
+    last[n++] = printer ? '\r' : '\n';
+  }
+  out.EndWithin(last, n, kSignalEndMs, kSignalStallMs);
 }
 
 void FlushOutput(PrintContext& ctx) {

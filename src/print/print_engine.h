@@ -4,6 +4,7 @@
 // or the destination fields must be locked, it calls back into program
 // control through PrintCallbacks.
 #pragma once
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
@@ -82,6 +83,9 @@ struct PrintEngine {
   uint32_t pageCounter = 0;
   FileStatus firstFailedWrite;   // first failed write since the last report
   bool writeFailed = false;
+  // The printer reset that ends the run has been written (also read and
+  // set by the way out on a signal).
+  volatile sig_atomic_t closingLineWritten = 0;
 
   // The output's connection: the process the stream is piped to (or -1), and
   // an unlinked file that collects that process's error output (or -1).
@@ -124,9 +128,17 @@ void WriteOutputLine(PrintContext& ctx, const OutputLine& line);
 // The same for a text whose length without trailing spaces is known.
 void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n);
 void CloseOutput(PrintContext& ctx);
-// Pushes buffered output to the destination (also safe from the exit path
-// and a signal handler: no allocation, only write).
+// The printer reset after the last file, once per run.
+void WriteClosingLine(PrintContext& ctx);
+// Pushes buffered output to the destination.
 void FlushOutput(PrintContext& ctx);
+// The way out on a terminating signal, async-signal-safe: the stream ends
+// after its last whole line, then the closing line if it was not written
+// yet, as far as the output takes them within kSignalEndMs (less when it
+// takes nothing for kSignalStallMs).
+constexpr int kSignalEndMs = 2000;
+constexpr int kSignalStallMs = 400;
+void EndStreamOnSignal(PrintContext& ctx);
 
 // Printed-files list.
 void ResetPrintedFilesList(PrintEngine& engine);

@@ -25,7 +25,6 @@ namespace dovrin {
 namespace {
 
 constexpr int kConnectTimeoutMs = 10 * 1000;
-constexpr int kSendTimeoutSeconds = 120;    // a printer that stops reading
 constexpr int kDrainTimeoutMs = 10 * 1000;
 constexpr int kChildWaitMs = 60 * 1000;
 
@@ -240,11 +239,6 @@ int ConnectWithin(const addrinfo& address, int timeoutMs, int& fdOut) {
     ::close(fd);
     return error;
   }
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-  // A printer that stops taking data fails the write instead of hanging.
-  timeval send{kSendTimeoutSeconds, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send);
   fdOut = fd;
   return 0;
 }

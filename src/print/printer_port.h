@@ -24,6 +24,9 @@ struct PortTarget {
   const char* text = "";   // NUL-terminated; lives as long as the environment
 };
 
+// How long a network printer may take no data before the write fails.
+constexpr int kNetworkStallMs = 120 * 1000;
+
 // The name is the port's used part without its colon, at most 4 characters.
 PortTarget ResolvePrinterPort(std::string_view portName);
 

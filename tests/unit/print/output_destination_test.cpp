@@ -80,6 +80,47 @@ TEST_F(OutputTest, DiskOutputNamingTheConfigurationFileIsRefused) {
   EXPECT_TRUE(PrepareOutput(ctx).Ok());
 }
 
+// The way out on a signal ends the stream with the printer reset, framed
+// for the destination, exactly once however the run's end and the signal
+// meet; an output never opened gets nothing.
+TEST_F(OutputTest, SignalEndWritesTheClosingLineOnce) {
+  struct Case {
+    const char* what;
+    bool printer;
+    bool exitPathFirst;   // the exit path wrote the closing line before the signal
+    const char* tail;
+  };
+  const Case cases[] = {{"disk", false, false, "Second line\r\n\x1b" "E\r\n"},
+                        {"printer", true, false, "\nSecond line\r\n\x1b" "E\r"},
+                        {"disk after the exit path", false, true, "Second line\r\n\x1b" "E\r\n"}};
+  config.settings.duplex.Assign("N");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.closingLineWritten = 0;
+    SetEnv("XELPORT_PRN", Path("port.out"));
+    if (c.printer) UsePort("PRN");
+    else config.settings.output.Assign("D");
+    ASSERT_TRUE(PrepareOutput(ctx).Ok());
+    PrintFile("TWO.TXT");
+    if (c.exitPathFirst) WriteClosingLine(ctx);
+    EndStreamOnSignal(ctx);
+    EndStreamOnSignal(ctx);
+    WriteClosingLine(ctx);
+    CloseOutput(ctx);
+    const std::string written = ReadFile(c.printer ? "port.out" : "DOVRIN.PRT");
+    const std::string tail = c.tail;
+    ASSERT_GE(written.size(), tail.size());
+    EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
+    // The reset alone on a line: the set-up lines carry it followed by more.
+    const std::string closing = c.printer ? "\n" + Esc("E\r") : "\n" + Esc("E\r\n");
+    EXPECT_EQ(written.find(closing), written.rfind(closing)) << "the closing line twice";
+  }
+  PrintEngine unopened;
+  PrintContext none{config, run, unopened, callbacks};
+  EndStreamOnSignal(none);
+  EXPECT_FALSE(run.outputFile.IsOpen());
+}
+
 // The output name: the port's used part, at most 4 characters, and ":".
 TEST_F(OutputTest, PortNames) {
   struct Case {
