@@ -120,8 +120,6 @@ FileStatus PrepareOutput(PrintContext& ctx) {
     out.nameField.Assign(settings.diskFileName.View());
   }
 
-  ctx.callbacks.LockConfigurationArea();
-
   FileStatus status;
   if (settings.ToPrinter()) {
     status = OpenPrinter(ctx, portName);
@@ -137,6 +135,10 @@ FileStatus PrepareOutput(PrintContext& ctx) {
   if (!status.Ok()) {
     ctx.engine.outputKind = OutputKind::kNone;
     ctx.run.messageLine = FileErrorMessage(out.InternalName(), status);
+  } else {
+    // Locked only once open: after a failure the destination stays on the
+    // screen to be corrected, and F2 stays offered.
+    ctx.callbacks.LockConfigurationArea();
   }
   ctx.engine.writeFailed = false;
   return status;

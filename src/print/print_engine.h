@@ -51,7 +51,7 @@ class PrintCallbacks {
   virtual ~PrintCallbacks() = default;
   // Shows the main screen without input (the list with the file now printing).
   virtual void ShowMainScreen() = 0;
-  // Fixes the destination on the main screen just before the output opens.
+  // Fixes the destination on the main screen once the output has opened.
   virtual void LockConfigurationArea() = 0;
   // messageLine was shown once and has been blanked: blank the main screen's
   // message field too and have the whole screen redrawn at its next display.

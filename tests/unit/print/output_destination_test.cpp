@@ -75,9 +75,11 @@ TEST_F(OutputTest, DiskOutputNamingTheConfigurationFileIsRefused) {
     EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/016");
     EXPECT_EQ(ReadFile("XELCFG.CFG"), "the configuration record");
   }
-  // Any other name opens as usual.
+  // Any other name opens as usual, and only then is the destination locked.
+  callbacks.calls.clear();
   config.settings.diskFileName.Assign("OTHER.PRT");
   EXPECT_TRUE(PrepareOutput(ctx).Ok());
+  EXPECT_EQ(callbacks.Names(), Lines{"LockConfigurationArea"});
 }
 
 // The way out on a signal ends the stream with the printer reset, framed
@@ -142,7 +144,8 @@ TEST_F(OutputTest, PortNames) {
 }
 
 // Failures to open: the XELOUT message with a "9" status, nothing written,
-// printing still goes through its steps.
+// printing still goes through its steps, and the destination is not locked:
+// the user can still correct it on the main screen.
 TEST_F(OutputTest, OpeningFailures) {
   ::mkfifo(Path("fifo").c_str(), 0600);
   struct Case {
@@ -172,9 +175,11 @@ TEST_F(OutputTest, OpeningFailures) {
     config.settings.diskFileName.Assign(c.disk);
     config.settings.printerPort.Assign(c.port);
     if (!c.env.empty()) SetEnv("XELPORT_LPT1", c.env);
+    callbacks.calls.clear();
     const FileStatus status = PrepareOutput(ctx);
     EXPECT_EQ(status.code[0], '9');
     EXPECT_EQ(Message(), c.message);
+    EXPECT_EQ(callbacks.Names(), Lines{});
     EXPECT_FALSE(run.outputFile.IsOpen());
     PrintFile("TWO.TXT");   // writes nothing, reports nothing more
     EXPECT_EQ(engine.printedFiles.entries[0].Str(), "TWO.TXT             ");

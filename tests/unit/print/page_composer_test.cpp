@@ -46,10 +46,10 @@ TEST_F(PageComposerTest, TwoLineFileWithBuiltInSettingsToDisk) {
       Esc("E") + "\r\n";
   EXPECT_EQ(stream, expected);
 
-  // The destination was locked before the file was created; the screen
-  // was shown with the file at the top of the list.
+  // The destination was locked once the file was open; the screen was
+  // shown with the file at the top of the list.
   ASSERT_EQ(callbacks.Names(), (Lines{"LockConfigurationArea", "ShowMainScreen"}));
-  EXPECT_FALSE(callbacks.calls[0].outputExists);
+  EXPECT_TRUE(callbacks.calls[0].outputExists);
   EXPECT_EQ(callbacks.calls[1].newestListEntry, "TWO.TXT" + std::string(13, ' '));
   EXPECT_EQ(Message(), "");
 }
