@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/line_file.h"
 
@@ -70,6 +71,9 @@ void LoadConfiguration(RunState& run, ConfigurationRecord& config, const Vivorar
 
   FileStatus status = run.configFile.OpenInput();
   if (!status.Ok()) ReportFailure(run, status, consoleFd);
+  struct stat opened;
+  if (status.Ok() && ::fstat(run.configFile.Descriptor(), &opened) == 0)
+    run.readConfigurations.Add(static_cast<uint64_t>(opened.st_dev), static_cast<uint64_t>(opened.st_ino));
 
   char record[sizeof(ConfigurationRecord)];
   status = run.configFile.ReadRecord(record);

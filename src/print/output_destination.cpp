@@ -13,8 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <string>
-
 #include "print/print_engine.h"
 #include "print/printer_port.h"
 
@@ -63,6 +61,23 @@ void RestoreSigpipe(PrintEngine& engine) {
   engine.ignoringSigpipe = false;
 }
 
+// Whether path names a configuration file read in this run, by any name.
+bool IsAConfigurationFile(const RunState& run, const char* path) {
+  struct stat st;
+  if (path == nullptr || *path == '\0' || ::stat(path, &st) != 0) return false;
+  return run.readConfigurations.Holds(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+}
+
+// The disk output's name as a C string.
+struct DiskName {
+  char c[Text<52>::size() + 1];
+  explicit DiskName(const LineSequentialFile& out) {
+    const std::string_view name = out.nameField.Trimmed();
+    std::memcpy(c, name.data(), name.size());
+    c[name.size()] = '\0';
+  }
+};
+
 OutputKind KindOf(PortTarget::Kind kind) {
   switch (kind) {
     case PortTarget::Kind::kCommand: return OutputKind::kCommand;
@@ -75,6 +90,11 @@ OutputKind KindOf(PortTarget::Kind kind) {
 FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
   PrintEngine& engine = ctx.engine;
   const PortTarget target = ResolvePrinterPort(portName);
+  // The configuration file is never written: opening it as a device or
+  // file would empty it.
+  if ((target.kind == PortTarget::Kind::kPath || target.kind == PortTarget::Kind::kDevice) &&
+      IsAConfigurationFile(ctx.run, target.text))
+    return FileStatus::FromErrno(EBUSY);
   IgnoreSigpipe(engine);
   PortConnection connection;
   const FileStatus status = OpenPort(target, connection);
@@ -94,17 +114,6 @@ FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
 
 }  // namespace
 
-// Whether the disk output names the existing configuration file.
-static bool IsTheConfigurationFile(const RunState& run) {
-  const std::string output(run.outputFile.nameField.Trimmed());
-  const std::string config(run.configFile.nameField.Trimmed());
-  struct stat o;
-  struct stat c;
-  if (output.empty() || config.empty() || ::stat(output.c_str(), &o) != 0 || ::stat(config.c_str(), &c) != 0)
-    return false;
-  return o.st_dev == c.st_dev && o.st_ino == c.st_ino;
-}
-
 FileStatus PrepareOutput(PrintContext& ctx) {
   LineSequentialFile& out = ctx.run.outputFile;
   const PrintSettings& settings = ctx.config.settings;
@@ -123,7 +132,7 @@ FileStatus PrepareOutput(PrintContext& ctx) {
   FileStatus status;
   if (settings.ToPrinter()) {
     status = OpenPrinter(ctx, portName);
-  } else if (IsTheConfigurationFile(ctx.run)) {
+  } else if (IsAConfigurationFile(ctx.run, DiskName(out).c)) {
     // The configuration file is never written: a disk output named like it
     // would empty it at the opening.
     status = FileStatus::FromErrno(EBUSY);

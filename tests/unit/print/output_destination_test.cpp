@@ -63,21 +63,46 @@ TEST_F(OutputTest, ExistingDiskFileIsReplaced) {
   EXPECT_EQ(ReadFile("DOVRIN.PRT"), Disk(TwoLineRunLines()));
 }
 
-// The configuration file is never written: a disk output naming it, by any
-// path, is refused and the file keeps its content.
-TEST_F(OutputTest, DiskOutputNamingTheConfigurationFileIsRefused) {
-  WriteFile("XELCFG.CFG", "the configuration record");
-  run.configFile.nameField.Assign("XELCFG.CFG");
-  for (const char* name : {"XELCFG.CFG", "./XELCFG.CFG"}) {
-    config.settings.diskFileName.Assign(name);
-    EXPECT_EQ(std::string(PrepareOutput(ctx).code, 2), std::string("9") + char(EBUSY)) << name;
+// No configuration file read in the run is ever written: a disk output or
+// a port path naming one, by any path, is refused and the file keeps its
+// content; other names open as usual, and only then is the destination
+// locked.
+TEST_F(OutputTest, OutputNamingAConfigurationFileIsRefused) {
+  WriteFile("XELCFG.CFG", "the start-up configuration");
+  WriteFile("OTHER.CFG", "a configuration loaded later");
+  std::filesystem::create_directory("SUB");
+  std::filesystem::create_hard_link("OTHER.CFG", "SUB/HARD.LNK");
+  std::filesystem::create_symlink("../XELCFG.CFG", "SUB/SOFT.LNK");
+  for (const char* read : {"XELCFG.CFG", "OTHER.CFG"}) {
+    struct stat st;
+    ASSERT_EQ(::stat(read, &st), 0);
+    run.readConfigurations.Add(st.st_dev, st.st_ino);
+  }
+  // The configuration in use now is neither of them.
+  run.configFile.nameField.Assign("THIRD.CFG");
+  struct Case {
+    const char* output;
+    const char* name;   // disk file, or the path XELPORT_PRN names
+  };
+  const Case cases[] = {{"D", "XELCFG.CFG"}, {"D", "./OTHER.CFG"}, {"D", "SUB/HARD.LNK"}, {"D", "SUB/SOFT.LNK"},
+                        {"P", "XELCFG.CFG"}, {"P", "SUB/HARD.LNK"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " " + c.name);
+    callbacks.calls.clear();
+    config.settings.output.Assign(c.output);
+    config.settings.printerPort.Assign("PRN");
+    config.settings.diskFileName.Assign(c.name);
+    SetEnv("XELPORT_PRN", c.name);
+    EXPECT_EQ(std::string(PrepareOutput(ctx).code, 2), std::string("9") + char(EBUSY));
     EXPECT_FALSE(run.outputFile.IsOpen());
     EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/016");
-    EXPECT_EQ(ReadFile("XELCFG.CFG"), "the configuration record");
+    EXPECT_EQ(callbacks.Names(), Lines{});
   }
-  // Any other name opens as usual, and only then is the destination locked.
+  EXPECT_EQ(ReadFile("XELCFG.CFG"), "the start-up configuration");
+  EXPECT_EQ(ReadFile("OTHER.CFG"), "a configuration loaded later");
   callbacks.calls.clear();
-  config.settings.diskFileName.Assign("OTHER.PRT");
+  config.settings.output.Assign("D");
+  config.settings.diskFileName.Assign("THIRD.CFG");
   EXPECT_TRUE(PrepareOutput(ctx).Ok());
   EXPECT_EQ(callbacks.Names(), Lines{"LockConfigurationArea"});
 }
