@@ -68,9 +68,21 @@ static int WaitingFromNowOn(int fd) {
   return 0;
 }
 
+// Text comes from files and FIFOs. A device (/dev/zero would print for
+// ever) or a socket counts as no file; it is looked at before it is opened,
+// as opening some devices does something.
+static bool IsNoText(const struct stat& st) {
+  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
 FileStatus LineSequentialFile::OpenInput() {
   if (IsOpen()) Close();
   const OpenName name(nameField);
+  struct stat before;
+  if (::stat(name.c, &before) == 0 && IsNoText(before)) {
+    Fail(ENOENT);
+    return status_;
+  }
   // Opened without waiting, so a FIFO nobody writes to reads as an empty
   // file instead of stopping the program; reads then block as usual.
   int fd = ::open(name.c, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -79,9 +91,9 @@ FileStatus LineSequentialFile::OpenInput() {
     return status_;
   }
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || IsNoText(st))) {
     ::close(fd);
-    Fail(EISDIR);
+    Fail(S_ISDIR(st.st_mode) ? EISDIR : ENOENT);
     return status_;
   }
   if (const int error = WaitingFromNowOn(fd); error != 0) {

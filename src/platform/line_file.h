@@ -45,8 +45,9 @@ class LineSequentialFile {
   FileStatus Status() const { return status_; }
   bool IsOpen() const { return fd_ >= 0; }
 
-  // Opens nameField for reading. A directory is refused (status "9/021");
-  // a FIFO without a writer reads as an empty file.
+  // Opens nameField for reading. A directory is refused (status "9/021"),
+  // a device or socket is not found ("9/002"); a FIFO without a writer
+  // reads as an empty file.
   FileStatus OpenInput();
   // Creates or empties nameField for writing.
   FileStatus OpenOutput();

@@ -1,7 +1,9 @@
 #include "platform/line_file.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -134,6 +136,21 @@ TEST(LineFile, OpenAndUseFailuresLeaveSystemErrorStatus) {
   file.nameField.Assign(dir.MakeDirectory("ADIR"));
   EXPECT_EQ(Status(file.OpenInput()), ErrorStatus(EISDIR));
   EXPECT_FALSE(file.IsOpen());
+
+  // Devices and sockets are no text: one would be read for ever. They are
+  // not found.
+  const std::string socketPath = dir.Path("SOCK");
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (const std::string& name : {std::string("/dev/zero"), std::string("/dev/null"), socketPath}) {
+    file.nameField.Assign(name);
+    EXPECT_EQ(Status(file.OpenInput()), ErrorStatus(ENOENT)) << name;
+    EXPECT_FALSE(file.IsOpen()) << name;
+  }
+  ::close(listening);
 
   file.nameField.Assign(dir.Path("NODIR/OUT.PRT"));
   EXPECT_EQ(Status(file.OpenOutput()), ErrorStatus(ENOENT));

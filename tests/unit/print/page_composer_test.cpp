@@ -182,7 +182,7 @@ TEST_F(PageComposerTest, EmptyFileWritesNothing) {
 TEST_F(PageComposerTest, FileThatCannotBeOpened) {
   PlainLayout("1");
   std::filesystem::create_directory("ADIR");
-  for (const char* name : {"NOPE.TXT", "ADIR"}) {
+  for (const char* name : {"NOPE.TXT", "ADIR", "/dev/zero"}) {
     SCOPED_TRACE(name);
     callbacks.calls.clear();
     EXPECT_EQ(RunToDisk({name}), "<R>\r\n");
