@@ -39,8 +39,9 @@ config() {
 # start [XELCFG value]: runs dovrin in the scratch directory. When it ends,
 # its exit code goes to rc and the terminal modes before and after it to
 # stty.before and stty.after, then the pane shows PROGRAM-ENDED. Shell text
-# in start_prefix runs before it in the pane's shell; with start_stderr set
-# the program's error output goes to that file of the scratch directory.
+# in start_prefix runs before it in the pane's shell, start_runner is a
+# command that runs the program (setpriv ...); with start_stderr set the
+# program's error output goes to that file of the scratch directory.
 start() {
   local xelcfg=${1:-}
   local env="" errors=""
@@ -48,7 +49,7 @@ start() {
   [[ -n ${start_stderr:-} ]] && errors="2>'$work/$start_stderr'"
   date +%m%d%y >"$work/date.before"
   tmx new-session -d -s main -x 80 -y 25 \
-    "cd '$work' && ${start_prefix:-} stty -g >stty.before; env -u XELCFG LANG=C.UTF-8 LC_ALL= $env '$DOVRIN' ignored arguments $errors; echo \$? >rc; stty -g >stty.after; echo PROGRAM-ENDED; exec sleep 600" \; \
+    "cd '$work' && ${start_prefix:-} stty -g >stty.before; env -u XELCFG LANG=C.UTF-8 LC_ALL= $env ${start_runner:-} '$DOVRIN' ignored arguments $errors; echo \$? >rc; stty -g >stty.after; echo PROGRAM-ENDED; exec sleep 600" \; \
     set -s escape-time 10
   wait_for "Filename/Ext:"
 }
