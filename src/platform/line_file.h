@@ -27,6 +27,13 @@ struct FileStatus {
   static FileStatus FromErrno(int error);
 };
 
+// The status as messages show it: "9/013" for a system error, else its two
+// characters; NUL-terminated.
+struct StatusText {
+  char c[8];
+  explicit StatusText(FileStatus status);
+};
+
 // "Error on file XELCNF, file status 9/013", padded with spaces to 80.
 Text<80> FileErrorMessage(std::string_view internalName, FileStatus status);
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "print/print_engine.h"
@@ -77,6 +78,12 @@ struct DiskName {
     c[name.size()] = '\0';
   }
 };
+
+// How long a printer command that has not taken its input is watched at
+// the end of a file for an early end; the part of its first error line
+// that fits the main screen's message beside the status.
+constexpr int kEarlyEndWaitMs = 500;
+constexpr std::size_t kFirstErrorLineRoom = 50;
 
 OutputKind KindOf(PortTarget::Kind kind) {
   switch (kind) {
@@ -209,6 +216,41 @@ void FlushOutput(PrintContext& ctx) {
   if (!status.Ok()) RecordFailedWrite(ctx.engine, status);
 }
 
+void ReportOutputAfterFile(PrintContext& ctx) {
+  FlushOutput(ctx);
+  PrintEngine& engine = ctx.engine;
+  LineSequentialFile& out = ctx.run.outputFile;
+  bool broken = engine.writeFailed;
+  FileStatus status = engine.firstFailedWrite;
+  engine.writeFailed = false;
+  if (engine.outputChild > 0 && !engine.childEnded && out.IsOpen()) {
+    int wait = 0;
+    if (PortProcessEnded(engine.outputChild, out.Descriptor(), kEarlyEndWaitMs, wait)) {
+      engine.childEnded = true;
+      engine.childStatus = wait;
+    }
+    // Ended before its input did: what it left unread, and all that
+    // follows, is lost as surely as on a broken pipe.
+    if (engine.childEnded && !broken &&
+        (UnreadBytes(out.Descriptor()) > 0 || !WIFEXITED(wait) || WEXITSTATUS(wait) != 0)) {
+      broken = true;
+      status = FileStatus::FromErrno(EPIPE);
+    }
+  }
+  if (!broken) return;
+  char line[kFirstErrorLineRoom];
+  const std::size_t n = engine.outputChild > 0 ? FirstErrorLine(engine.childErrors, line, sizeof line) : 0;
+  if (n == 0) {
+    ctx.run.messageLine = FileErrorMessage(out.InternalName(), status);
+    return;
+  }
+  // The command's own reason, then the status, all within what the main
+  // screen shows of the message line.
+  char text[kFirstErrorLineRoom + 16];
+  const int length = std::snprintf(text, sizeof text, "%s %s", line, StatusText(status).c);
+  ctx.run.messageLine.Assign(std::string_view(text, length > 0 ? static_cast<std::size_t>(length) : 0));
+}
+
 void CloseOutput(PrintContext& ctx) {
   PrintEngine& engine = ctx.engine;
   LineSequentialFile& out = ctx.run.outputFile;
@@ -216,14 +258,20 @@ void CloseOutput(PrintContext& ctx) {
 
   FlushOutput(ctx);
   if (engine.outputKind == OutputKind::kSocket && out.IsOpen()) DrainSocket(out.Descriptor());
-  out.Close();
+  // A disk that fails only at the close would lose the data unseen.
+  if (out.IsOpen()) {
+    const FileStatus closed = out.Close();
+    if (!closed.Ok()) RecordFailedWrite(engine, closed);
+  }
   if (engine.outputChild > 0)
     EndPortProcess(engine.outputChild, engine.childErrors, out.nameField.Trimmed(),
-                   engine.outputKind == OutputKind::kSpooler, engine.reportFd);
+                   engine.outputKind == OutputKind::kSpooler, engine.reportFd,
+                   engine.childEnded ? &engine.childStatus : nullptr);
   else if (engine.childErrors >= 0)
     ::close(engine.childErrors);
 
-  // The last lines (the printer reset) went after the last file's report.
+  // The last lines (the printer reset) and the close came after the last
+  // file's report.
   if (engine.writeFailed) {
     const Text<80> message = FileErrorMessage(out.InternalName(), engine.firstFailedWrite);
     ::dprintf(engine.reportFd, "DOVRIN: %.*s\n", static_cast<int>(message.Trimmed().size()), message.c);
@@ -233,6 +281,7 @@ void CloseOutput(PrintContext& ctx) {
   engine.outputKind = OutputKind::kNone;
   engine.outputChild = -1;
   engine.childErrors = -1;
+  engine.childEnded = false;
 }
 
 }  // namespace dovrin

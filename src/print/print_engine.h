@@ -92,6 +92,8 @@ struct PrintEngine {
   OutputKind outputKind = OutputKind::kNone;
   int outputChild = -1;
   int childErrors = -1;
+  bool childEnded = false;   // outputChild has ended (and been waited for)
+  int childStatus = 0;       // its wait status then
   bool ignoringSigpipe = false;   // SIGPIPE was ignored for this output
   // Where the reports made when the output is closed go (a printer
   // command's errors, a failed last write). Program control points it away
@@ -132,6 +134,10 @@ void CloseOutput(PrintContext& ctx);
 void WriteClosingLine(PrintContext& ctx);
 // Pushes buffered output to the destination.
 void FlushOutput(PrintContext& ctx);
+// At the end of a file: flushes, and puts what broke the output into
+// messageLine (a failed write, or a printer command or spooler that ended
+// before its input did, with the first line of its error output).
+void ReportOutputAfterFile(PrintContext& ctx);
 // The way out on a terminating signal, async-signal-safe: the stream ends
 // after its last whole line, then the closing line if it was not written
 // yet, as far as the output takes them within kSignalEndMs (less when it

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -347,20 +348,59 @@ void DrainSocket(int fd) {
   }
 }
 
-void EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler, int reportFd) {
+bool PortProcessEnded(int child, int fd, int waitMs, int& status) {
+  long waited = 0;
+  for (;;) {
+    const pid_t r = ::waitpid(child, &status, WNOHANG);
+    if (r == child) return true;
+    if (r < 0 && errno != EINTR) return false;
+    if (waited >= waitMs || UnreadBytes(fd) == 0) return false;
+    SleepMilliseconds(5);
+    waited += 5;
+  }
+}
+
+int UnreadBytes(int fd) {
+  int unread = 0;
+  if (::ioctl(fd, FIONREAD, &unread) != 0) return 0;
+  return unread;
+}
+
+std::size_t FirstErrorLine(int childErrors, char* line, std::size_t room) {
+  if (room == 0) return 0;
+  line[0] = '\0';
+  if (childErrors < 0) return 0;
+  const ssize_t got = ::pread(childErrors, line, room - 1, 0);
+  std::size_t n = got > 0 ? static_cast<std::size_t>(got) : 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (line[i] == '\n' || line[i] == '\r') {
+      n = i;
+      break;
+    }
+  }
+  line[n] = '\0';
+  return n;
+}
+
+void EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler, int reportFd,
+                    const int* endedStatus) {
   const int nameLength = static_cast<int>(portName.size());
   const char* what = spooler ? "the print spooler (lp)" : "the printer command";
-  int status = 0;
-  bool ended = false;
+  int status = endedStatus != nullptr ? *endedStatus : 0;
+  bool ended = endedStatus != nullptr;
   long waited = 0;
   long step = 1;
-  for (;;) {
+  int waitError = 0;
+  while (!ended) {
     const pid_t r = ::waitpid(child, &status, WNOHANG);
     if (r == child) {
       ended = true;
       break;
     }
-    if (r < 0 && errno != EINTR) break;
+    if (r < 0 && errno != EINTR) {
+      waitError = errno;
+      break;
+    }
     if (waited >= kChildWaitMs) break;
     SleepMilliseconds(step);
     waited += step;
@@ -382,7 +422,10 @@ void EndPortProcess(int child, int childErrors, std::string_view portName, bool 
 
   char message[200];
   int n = 0;
-  if (!ended) {
+  if (waitError != 0) {
+    n = std::snprintf(message, sizeof message, "DOVRIN: %s for %.*s could not be waited for: %s\n", what,
+                      nameLength, portName.data(), std::strerror(waitError));
+  } else if (!ended) {
     n = std::snprintf(message, sizeof message, "DOVRIN: %s for %.*s is still running; it was left to finish\n",
                       what, nameLength, portName.data());
   } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {

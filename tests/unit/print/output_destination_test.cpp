@@ -234,6 +234,22 @@ TEST_F(OutputTest, FailedWritesReportedWhenFileEnds) {
             std::string::npos);
 }
 
+// A close that fails (the file system gives the error only then) is
+// reported with the other reports of the close; the descriptor closed
+// behind the output's back gives one.
+TEST_F(OutputTest, FailedCloseIsReported) {
+  ASSERT_TRUE(PrepareOutput(ctx).Ok());
+  PrintFile("TWO.TXT");
+  ASSERT_EQ(Message(), "");
+  FlushOutput(ctx);
+  // Captured first: the capture file would take the freed descriptor.
+  ::testing::internal::CaptureStderr();
+  ::close(run.outputFile.Descriptor());
+  CloseOutput(ctx);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "DOVRIN: Error on file XELOUT, file status 9/009\n");
+  EXPECT_FALSE(run.outputFile.IsOpen());
+}
+
 TEST_F(OutputTest, PortMapping) {
   struct Case {
     const char* name;
@@ -398,6 +414,45 @@ TEST_F(OutputTest, NetworkPortRefused) {
   UsePort("LPT2");
   EXPECT_EQ(std::string(PrepareOutput(ctx).code, 2), std::string("9") + char(111));
   EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/111");
+}
+
+// A spooler or printer command that fails at once, before it reads its
+// input: the file it broke shows the command's own first error line and
+// the status; so does the next file, and its whole complaint is reported
+// when the output closes.
+TEST_F(OutputTest, SpoolerThatFailsAtOnce) {
+  struct Case {
+    const char* port;
+    const char* env;      // XELPORT_ value, or none for the spooler
+    const char* message;
+  };
+  std::filesystem::create_directory("bin");
+  WriteFile("bin/lp", "#!/bin/sh\necho 'lp: Error - no default destination available.' >&2\necho second line >&2\nexit 1\n");
+  std::filesystem::permissions("bin/lp", std::filesystem::perms::owner_all);
+  const Case cases[] = {
+      {"PRN", nullptr, "lp: Error - no default destination available. 9/032"},
+      {"LPT1", "|exec 0<&-; echo cannot reach the printer >&2; exit 2", "cannot reach the printer 9/032"},
+      {"LPT1", "|exec 0<&-; exit 5", "Error on file XELOUT, file status 9/032"},
+      {"LPT1",
+       "|echo a reason far longer than the main screen can show beside the status >&2; exit 1",
+       "a reason far longer than the main screen can show 9/032"},
+  };
+  SetEnv("PATH", Path("bin") + ":" + std::getenv("PATH"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    UsePort(c.port);
+    if (c.env != nullptr) SetEnv("XELPORT_LPT1", c.env);
+    ASSERT_TRUE(PrepareOutput(ctx).Ok());
+    PrintFile("TWO.TXT");
+    EXPECT_EQ(Message(), c.message);
+    run.messageLine.Blank();
+    PrintFile("TWO.TXT");
+    EXPECT_EQ(Message(), c.message);
+    ::testing::internal::CaptureStderr();
+    CloseOutput(ctx);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("ended with exit status"), std::string::npos) << report;
+  }
 }
 
 TEST_F(OutputTest, SpoolerThatCannotBeStarted) {
