@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -114,7 +115,8 @@ int MakeErrorCapture() {
   return fd;
 }
 
-// Runs in the child between fork and exec; never returns.
+// Runs in the child between fork and exec; never returns. It starts with
+// every signal blocked (see StartWithInput).
 [[noreturn]] void StartChild(int input, int errors, int report, const char* const argv[]) {
   // Move the descriptors above the standard three first: with a closed
   // standard input the pipe itself may have been given descriptor 0.
@@ -123,14 +125,32 @@ int MakeErrorCapture() {
   report = ::fcntl(report, F_DUPFD_CLOEXEC, 3);
   const int discard = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
 
-  ::signal(SIGPIPE, SIG_DFL);
+  // The program's handlers (which would flush its printer stream, or give
+  // back its terminal) are not the command's: every handled signal gets
+  // its default action before any is let in. One ignored by whoever
+  // started the program stays ignored, except SIGPIPE, which the program
+  // ignores for its own output.
+  struct sigaction dfl;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int s = 1; s < NSIG; ++s) {
+    struct sigaction current;
+    if (s == SIGKILL || s == SIGSTOP || ::sigaction(s, nullptr, &current) != 0) continue;
+    const bool handled = (current.sa_flags & SA_SIGINFO) != 0 ||
+                         (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
+    if (handled || s == SIGPIPE) ::sigaction(s, &dfl, nullptr);
+  }
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
   ::dup2(input, 0);
   if (discard >= 0) ::dup2(discard, 1);
+  // Without its capture the error output is discarded: on the terminal it
+  // would land on the form.
   if (errors >= 0) ::dup2(errors, 2);
+  else if (discard >= 0) ::dup2(discard, 2);
   ::execvp(argv[0], const_cast<char* const*>(argv));
   const int error = errno;
   WriteAll(report, reinterpret_cast<const char*>(&error), sizeof error);
@@ -150,10 +170,16 @@ FileStatus StartWithInput(const char* const argv[], PortConnection& connection) 
     return Refused(error);
   }
   const int errors = MakeErrorCapture();
+  // No signal reaches the child before its dispositions are its own.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &previous);
   const pid_t child = ::fork();
   if (child == 0) StartChild(stream[0], errors, report[1], argv);
-
   const int forkError = errno;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+
   ::close(stream[0]);
   ::close(report[1]);
   if (child < 0) {

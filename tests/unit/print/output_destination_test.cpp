@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstring>
 #include <thread>
@@ -453,6 +454,34 @@ TEST_F(OutputTest, SpoolerThatFailsAtOnce) {
     const std::string report = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("ended with exit status"), std::string::npos) << report;
   }
+}
+
+// Without a place to keep the command's error output it is discarded,
+// never written where the program's own error output goes (the terminal
+// under the form).
+TEST_F(OutputTest, CommandErrorsDiscardedWithoutTheirCapture) {
+  SetEnv("TMPDIR", Path("no-such-directory"));
+  SetEnv("XELPORT_LPT1", "|echo on-the-form >&2; cat >/dev/null");
+  UsePort("LPT1");
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(PrepareOutput(ctx).Ok());
+  PrintFile("TWO.TXT");
+  CloseOutput(ctx);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr().find("on-the-form"), std::string::npos);
+}
+
+// A port process that cannot be waited for is reported as that, not as
+// one still running.
+TEST_F(OutputTest, FailedWaitIsReportedAsSuch) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  ::testing::internal::CaptureStderr();
+  EndPortProcess(child, -1, "LPT1:", false, 2);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("could not be waited for"), std::string::npos) << report;
+  EXPECT_EQ(report.find("still running"), std::string::npos) << report;
 }
 
 TEST_F(OutputTest, SpoolerThatCannotBeStarted) {
