@@ -71,6 +71,17 @@ void WriteAll(int fd, const char* data, std::size_t n) {
   }
 }
 
+timespec Now() {
+  timespec t;
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return t;
+}
+
+long MillisecondsSince(const timespec& start) {
+  const timespec now = Now();
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
 void SleepMilliseconds(long ms) {
   timespec t{ms / 1000, (ms % 1000) * 1000000L};
   while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
@@ -279,12 +290,20 @@ FileStatus ConnectSocket(const char* address, PortConnection& connection) {
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
+  // The name lookup and the connection share one limit, however many
+  // addresses the name has.
+  const timespec start = Now();
   const int lookup = ::getaddrinfo(host, port, &hints, &found);
   if (lookup != 0) return Refused(lookup == EAI_SYSTEM && errno != 0 ? errno : EHOSTUNREACH);
   int error = EHOSTUNREACH;
   for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+    const long left = kConnectTimeoutMs - MillisecondsSince(start);
+    if (left <= 0) {
+      error = ETIMEDOUT;
+      break;
+    }
     int fd = -1;
-    error = ConnectWithin(*a, kConnectTimeoutMs, fd);
+    error = ConnectWithin(*a, static_cast<int>(left), fd);
     if (error == 0) {
       connection.fd = fd;
       break;
@@ -357,12 +376,9 @@ FileStatus OpenPort(const PortTarget& target, PortConnection& connection) {
 void DrainSocket(int fd) {
   if (::shutdown(fd, SHUT_WR) != 0) return;
   char discard[512];
-  struct timespec start;
-  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  const timespec start = Now();
   for (;;) {
-    struct timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    const long elapsed = MillisecondsSince(start);
     if (elapsed >= kDrainTimeoutMs) return;
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(kDrainTimeoutMs - elapsed));
