@@ -184,7 +184,7 @@ const struct sigaction* PreviousAction(int signal) {
   return nullptr;
 }
 
-// The way out by a signal: give back, flush, then let the signal do what it
+// The way out by a signal: give back, then let the signal do what it
 // would have done without us (the previous action, normally the default).
 void EndBySignal(int signal) {
   const int saved = errno;
