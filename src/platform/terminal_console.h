@@ -51,7 +51,8 @@ class TerminalConsole : public Console {
   // Where the bytes go, where the size comes from, and how a size change is
   // noticed: the terminal session, or a test's stand-ins.
   virtual bool TakeTerminal();   // the session; false without a terminal
-  virtual void Send(const std::string& bytes);
+  // False when the terminal did not take the bytes.
+  virtual bool Send(const std::string& bytes);
   virtual void QuerySize(int& rows, int& columns);
   virtual unsigned SizeGeneration();
   virtual bool SessionRepaintRequest();

@@ -97,6 +97,12 @@ KeyEvent ScreenHandler::ReadKey() {
 }
 
 void ScreenHandler::RunFieldEntry() {
+  // Nothing to enter into: a beep, as for any key that cannot be used.
+  if (fields_ == nullptr || data_ == nullptr) {
+    BeepOnce();
+    control_->editCount.set(0);
+    return;
+  }
   inEntry_ = true;
   drawn_ = true;
   editCount_ = 0;

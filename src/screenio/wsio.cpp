@@ -15,8 +15,7 @@ namespace {
 ScreenHandler& ProcessHandler() {
   static TerminalConsole* const console = new TerminalConsole();
   static TerminalKeyboard* const keyboard = new TerminalKeyboard();
-  // The user's options (the $WSOPT variable) are read here, at the first
-  // call; until they are parsed every run gets the defaults.
+  // Every run gets the handler's default options.
   static ScreenHandler* const handler = new ScreenHandler(*console, *keyboard, HandlerOptions{});
   return *handler;
 }

@@ -148,6 +148,29 @@ TEST(FieldEntryKeys, EnterEndsEntryOutsideEveryFieldAndTheCursorIsReturned) {
   EXPECT_EQ(rig.console.cursorColumn, 0);
 }
 
+// Field entry without a field table or field data has nothing to enter:
+// it beeps and returns at once, taking no key, as display draws nothing.
+TEST(FieldEntryKeys, MissingFieldTableOrDataBeeps) {
+  for (const bool noTable : {true, false}) {
+    SCOPED_TRACE(noTable ? "no field table" : "no field data");
+    Rig rig;
+    rig.map.Add(2, 10, 4, 0);
+    rig.map.Add(3, 10, 4, 0);
+    rig.map.Call(rig.handler, kFunctionClear | kFunctionDisplay);
+    rig.keyboard.Add(Ch('x'));
+    rig.map.control.cursor.setSigned(static_cast<int16_t>(Pos(2, 10)));
+    rig.map.control.functions = kFunctionEntry;
+    const int beeps = rig.console.beeps;
+    rig.handler.Call(&rig.map.control, noTable ? nullptr : rig.map.fields.data(),
+                     noTable ? rig.map.data.data() : nullptr, rig.map.colours.data(), &rig.map.palette);
+    EXPECT_EQ(rig.console.beeps - beeps, 1);
+    EXPECT_EQ(rig.map.control.keyCode.signedValue(), kKeyNone);
+    EXPECT_EQ(rig.map.control.editCount, 0);
+    KeyEvent waiting;
+    EXPECT_TRUE(rig.keyboard.Peek(waiting)) << "a key was taken";
+  }
+}
+
 TEST(FieldEntryKeys, CtrlCHasNoEffect) {
   Rig rig;
   rig.map.Add(2, 10, 4, 0, "AB");
