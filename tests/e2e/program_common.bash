@@ -38,11 +38,13 @@ config() {
 
 # start [XELCFG value]: runs dovrin in the scratch directory. When it ends,
 # its exit code goes to rc and the terminal modes before and after it to
-# stty.before and stty.after, then the pane shows PROGRAM-ENDED.
+# stty.before and stty.after, then the pane shows PROGRAM-ENDED. START_ENV
+# may hold more assignments for env (quoted for the shell), such as
+# "'\$WSOPT=MDA'", which no shell can export.
 start() {
   local xelcfg=${1:-}
-  local env=""
-  [[ -n $xelcfg ]] && env="XELCFG='$xelcfg'"
+  local env="${START_ENV:-}"
+  [[ -n $xelcfg ]] && env="$env XELCFG='$xelcfg'"
   date +%m%d%y >"$work/date.before"
   tmx new-session -d -s main -x 80 -y 25 \
     "cd '$work' && stty -g >stty.before; env -u XELCFG LANG=C.UTF-8 LC_ALL= $env '$DOVRIN' ignored arguments; echo \$? >rc; stty -g >stty.after; echo PROGRAM-ENDED; exec sleep 600" \; \
