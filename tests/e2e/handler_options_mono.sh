@@ -12,7 +12,7 @@ colour_codes() {
     grep -xE '3[0-8]|4[0-8]|9[0-7]|10[0-7]' | sort -u | tr '\n' ' ' || true
 }
 run_with() {
-  START_ENV=$1 start XELCFG.CFG
+  start_env=$1 start XELCFG.CFG
   wait_for "Release Date"
   codes=$(colour_codes)
   keys F3
