@@ -238,9 +238,15 @@ bool ScreenHandler::CarryOutExtrasKey(const KeyEvent& key) {
   const bool keypadPlus = c == '+' && key.scan == 0x4E;
   const bool keypadMinus = c == '-' && key.scan == 0x4A;
   if (keypadPlus || keypadMinus) {
-    if (keypadTyping_) TypeCharacter(c);
-    else if (keypadPlus) dos ? LocalCopy() : SharedCopy();
-    else dos ? LocalPaste() : SharedPaste();
+    if (keypadTyping_) {
+      TypeCharacter(c);
+    } else if (keypadPlus) {
+      if (dos) LocalCopy();
+      else SharedCopy();
+    } else {
+      if (dos) LocalPaste();
+      else SharedPaste();
+    }
     return true;
   }
   // A terminal that can send Ctrl+PrtSc at all (the Linux console) sends
