@@ -362,6 +362,16 @@ void TerminalConsole::Clear(uint8_t character, uint8_t attribute) {
 
 void TerminalConsole::Beep() { Send("\a"); }
 
+void TerminalConsole::GiveBack() { terminal::LeaveTerminal(); }
+
+void TerminalConsole::TakeBack() {
+  terminal::EnterTerminal();
+  // Taking the terminal clears it and puts the cursor in the corner.
+  ForgetScreen();
+  physicalRow_ = 0;
+  physicalColumn_ = 0;
+}
+
 bool TerminalConsole::TakeRepaintRequest() {
   const bool requested = SessionRepaintRequest();
   // A repaint reads Rows() first: the size must be the new one by then.

@@ -41,6 +41,9 @@ class TerminalConsole : public Console {
   void Clear(uint8_t character, uint8_t attribute) override;
   void Beep() override;
   bool TakeRepaintRequest() override;
+  void UseKind(DisplayKind kind) override { traits_.kind = kind; }
+  void GiveBack() override;
+  void TakeBack() override;
 
   // The bytes of one character cell as sent to the terminal.
   std::string Glyph(uint8_t character) const;

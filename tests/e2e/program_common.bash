@@ -42,10 +42,12 @@ config() {
 # in start_prefix runs before it in the pane's shell, start_runner is a
 # command that runs the program (setpriv ...); with start_stderr set the
 # program's error output goes to that file of the scratch directory.
+# start_env may hold more assignments for env (quoted for the shell), such
+# as "'\$WSOPT=MDA'", which no shell can export.
 start() {
   local xelcfg=${1:-}
-  local env="" errors=""
-  [[ -n $xelcfg ]] && env="XELCFG='$xelcfg'"
+  local env="${start_env:-}" errors=""
+  [[ -n $xelcfg ]] && env="$env XELCFG='$xelcfg'"
   [[ -n ${start_stderr:-} ]] && errors="2>'$work/$start_stderr'"
   date +%m%d%y >"$work/date.before"
   tmx new-session -d -s main -x 80 -y 25 \
