@@ -34,7 +34,6 @@ struct Program {
   ConfigurationRecord config = BuiltInConfigurationRecord();
   PrintEngine engine;
   Dialogue dialogue{binding, run};
-  // The directory browser's list and screen join here with the browser.
   MainScreen mainScreen;
   FontScreen fontScreen;
   ProgramCallbacks callbacks{*this};
