@@ -31,6 +31,12 @@ keys F3
 wait_end
 expect_output XELCFG.CFG LETTER.TXT
 
+# The build with the handler linked in, when the tree has one.
+if [[ -x $BUILD_DIR/bin/dovrin-dos ]]; then
+  "$prefix/bin/dovrin-dos" --version | grep -q '^dovrin-dos ' || fail "installed dovrin-dos --version"
+  [[ -f $prefix/share/man/man1/dovrin-dos.1 ]] || fail "no manual page dovrin-dos(1)"
+fi
+
 # The installed preview, when the tree builds one, renders that stream.
 if [[ -x $BUILD_DIR/bin/dovrin-preview ]]; then
   "$prefix/bin/dovrin-preview" -o "$work/job.pdf" "$work/DOVRIN.PRT" 2>"$work/preview.err" \
