@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "platform/case_blind_name.h"
+
 namespace dovrin {
 
 FileStatus FileStatus::FromErrno(int error) {
@@ -93,6 +95,16 @@ FileStatus LineSequentialFile::OpenInput() {
   readPos_ = readLen_ = 0;
   status_ = FileStatus::Success();
   return status_;
+}
+
+FileStatus LineSequentialFile::OpenInputIgnoringCase() {
+  OpenInput();
+  const int error = status_.SystemError() ? static_cast<unsigned char>(status_.code[1]) : 0;
+  if (error != ENOENT && error != ENOTDIR) return status_;
+  Text<52> name = nameField;
+  if (!MatchNameIgnoringCase(name.c, name.Trimmed().size())) return status_;
+  nameField = name;
+  return OpenInput();
 }
 
 FileStatus LineSequentialFile::OpenOutput() {
@@ -256,6 +268,7 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
   }
   status_ = FileStatus::Success();
   lastLength_ = 0;
+  continues_ = false;
   std::size_t col = 0;
   for (;;) {
     if (TakeOrdinaryBytes(record, col)) {
@@ -290,6 +303,7 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
       int b = PeekByte();
       if (b == '\r') { ++readPos_; continue; }
       if (b == '\n') ++readPos_;
+      continues_ = b >= 0 && b != '\n';
       break;
     }
     lastLength_ = col;

@@ -48,6 +48,10 @@ class LineSequentialFile {
   // Opens nameField for reading. A directory is refused (status "9/021");
   // a FIFO without a writer reads as an empty file.
   FileStatus OpenInput();
+  // The same, but a name that does not exist as typed is opened under the
+  // one existing name equal to it ignoring case, which nameField then
+  // holds; with none or several the status of the typed name stays.
+  FileStatus OpenInputIgnoringCase();
   // Creates or empties nameField for writing.
   FileStatus OpenOutput();
   // Takes over an already open descriptor for writing (a device, a pipe, a
@@ -62,6 +66,9 @@ class LineSequentialFile {
   // Characters of the last record read before its padding (tabs expanded);
   // every position from here to RecordLength() is a space.
   std::size_t LastRecordLength() const { return lastLength_; }
+  // The last record read filled the record length and its line goes on:
+  // the rest is the next record.
+  bool LastRecordContinues() const { return continues_; }
 
   // Appends bytes to the output; they reach the file when the buffer fills,
   // at Flush() and at Close(). One write system call per buffer.
@@ -92,6 +99,7 @@ class LineSequentialFile {
   std::size_t readLen_ = 0;
   std::size_t writeLen_ = 0;
   std::size_t lastLength_ = 0;
+  bool continues_ = false;
   sigset_t holdDuringFlush_;
   bool holding_ = false;
   unsigned char buffer_[kBufferSize];
