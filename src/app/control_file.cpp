@@ -140,10 +140,19 @@ PassEnd ReadRecords(Program& p, Pass pass) {
     ControlRecord record = ParseControlRecord(text);
     if (continues) {
       if (record.kind == ControlRecordKind::kComment) restOfComment = true;
-      // A line longer than a record: its last word runs on past the cut.
+      // A line longer than a record is refused: named is the word that
+      // runs on past the cut, as far as the record holds it, or else the
+      // first word after the cut.
       if (record.kind == ControlRecordKind::kPrint) {
         record.kind = ControlRecordKind::kInvalid;
-        record.invalidWord = LastWord(text);
+        if (!IsSeparator(text.back())) {
+          record.invalidWord = LastWord(text);
+        } else if (file.ReadRecord(control.record.c).Ok()) {
+          std::size_t pos = 0;
+          record.invalidWord = NextWord(control.record.View().substr(0, file.LastRecordLength()), pos);
+        } else {
+          record.invalidWord = {};
+        }
       }
     }
     switch (record.kind) {
@@ -172,10 +181,12 @@ ControlRecord ParseControlRecord(std::string_view text) {
   std::size_t pos = 0;
   const std::string_view name = NextWord(text, pos);
   if (name.empty() || name[0] == '*') return record;
-  auto invalid = [&record](std::string_view word) {
-    record.kind = ControlRecordKind::kInvalid;
-    record.invalidWord = word;
-    return record;
+  // An invalid record carries the offending word and nothing else.
+  auto invalid = [](std::string_view word) {
+    ControlRecord refused;
+    refused.kind = ControlRecordKind::kInvalid;
+    refused.invalidWord = word;
+    return refused;
   };
   if (SameIgnoringCase(name, kEndWord)) {
     record.kind = ControlRecordKind::kEnd;
