@@ -5,7 +5,6 @@
 #include "app/control_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -101,9 +100,7 @@ bool OpenControlFile(Program& p) {
   file.nameField.Assign("DOVRIN.CTL");
   const FileStatus status = file.OpenInputIgnoringCase();
   if (status.Ok()) return true;
-  const bool missing = status.SystemError() && (static_cast<unsigned char>(status.code[1]) == ENOENT ||
-                                                static_cast<unsigned char>(status.code[1]) == ENOTDIR);
-  if (missing) p.run.messageLine.Assign(control_message::kNotFound);
+  if (status.NameNotFound()) p.run.messageLine.Assign(control_message::kNotFound);
   else p.run.messageLine = FileErrorMessage(file.InternalName(), status);
   return false;
 }

@@ -23,6 +23,11 @@ FileStatus FileStatus::FromErrno(int error) {
   return s;
 }
 
+bool FileStatus::NameNotFound() const {
+  const int error = static_cast<unsigned char>(code[1]);
+  return SystemError() && (error == ENOENT || error == ENOTDIR);
+}
+
 // Built in a fixed buffer: it is also composed while a file is printing.
 Text<80> FileErrorMessage(std::string_view internalName, FileStatus status) {
   char text[128];
@@ -98,9 +103,7 @@ FileStatus LineSequentialFile::OpenInput() {
 }
 
 FileStatus LineSequentialFile::OpenInputIgnoringCase() {
-  OpenInput();
-  const int error = status_.SystemError() ? static_cast<unsigned char>(status_.code[1]) : 0;
-  if (error != ENOENT && error != ENOTDIR) return status_;
+  if (!OpenInput().NameNotFound()) return status_;
   Text<52> name = nameField;
   if (!MatchNameIgnoringCase(name.c, name.Trimmed().size())) return status_;
   nameField = name;

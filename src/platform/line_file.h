@@ -22,6 +22,8 @@ struct FileStatus {
   bool Ok() const { return code[0] == '0'; }
   bool AtEnd() const { return code[0] == '1'; }
   bool SystemError() const { return code[0] == '9'; }
+  // A system error saying that no file has the name (ENOENT, ENOTDIR).
+  bool NameNotFound() const;
   static FileStatus Success() { return FileStatus{{'0', '0'}}; }
   static FileStatus EndOfFile() { return FileStatus{{'1', '0'}}; }
   static FileStatus FromErrno(int error);

@@ -238,6 +238,18 @@ TEST_F(ControlFileRun, WithoutEndTheMainScreenComesBackWithTheSettingsLeftBehind
   EXPECT_EQ(m.FieldText(main_field::kHeadingFont), " 4");
 }
 
+TEST_F(ControlFileRun, NothingIsReadWhileTheOutputCannotBeOpened) {
+  ConfigurationRecord r = BuiltInConfigurationRecord();
+  r.settings.diskFileName.Assign("nodir/x.prt");
+  Write("XELCFG.CFG", std::string(r.Bytes(), sizeof r) + "\n");
+  Write("A.TXT", "a\n");
+  Write("DOVRIN.CTL", "a.txt NC=1\n");
+  EXPECT_TRUE(TypeCtl());
+  EXPECT_EQ(program->run.messageLine.Trimmed(), "Error on file XELOUT, file status 9/002");
+  EXPECT_EQ(ListEntry(0), Padded("CTL file Format is:", 20));
+  EXPECT_EQ(program->config.settings.columns.Str(), "2");
+}
+
 struct FailureCase {
   const char* what;
   std::vector<std::pair<std::string, std::string>> files;   // name, content; content "/" a directory
