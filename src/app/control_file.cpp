@@ -91,6 +91,22 @@ std::string_view LastWord(std::string_view text) {
   return text.substr(start);
 }
 
+// For a record whose line goes on past the record length: the word that
+// runs past the cut, as far as the record holds it, or else the first word
+// of the rest of the line, which is read; empty when that rest is blank.
+std::string_view WordPastTheCut(LineSequentialFile& file, Text<ControlFile::kRecordLength>& buffer,
+                                std::string_view text) {
+  if (!IsSeparator(text.back())) return LastWord(text);
+  bool more = true;
+  while (more && file.ReadRecord(buffer.c).Ok()) {
+    std::size_t pos = 0;
+    const std::string_view word = NextWord(buffer.View().substr(0, file.LastRecordLength()), pos);
+    if (!word.empty()) return word;
+    more = file.LastRecordContinues();
+  }
+  return {};
+}
+
 enum class Pass : uint8_t { kCheck, kPrint };
 
 // Opens DOVRIN.CTL as a PC user names it; false with the message set when
@@ -135,21 +151,17 @@ PassEnd ReadRecords(Program& p, Pass pass) {
     ++lineNumber;
     const std::string_view text = control.record.View().substr(0, file.LastRecordLength());
     ControlRecord record = ParseControlRecord(text);
-    if (continues) {
-      if (record.kind == ControlRecordKind::kComment) restOfComment = true;
-      // A line longer than a record is refused: named is the word that
-      // runs on past the cut, as far as the record holds it, or else the
-      // first word after the cut.
-      if (record.kind == ControlRecordKind::kPrint) {
+    if (continues && record.kind == ControlRecordKind::kComment) restOfComment = true;
+    if (continues && record.kind == ControlRecordKind::kPrint) {
+      // A line longer than a record holds only if the rest is blank.
+      const std::string_view word = WordPastTheCut(file, control.record, text);
+      if (file.Status().SystemError()) {
+        p.run.messageLine = FileErrorMessage(file.InternalName(), file.Status());
+        return PassEnd::kStopped;
+      }
+      if (!word.empty()) {
         record.kind = ControlRecordKind::kInvalid;
-        if (!IsSeparator(text.back())) {
-          record.invalidWord = LastWord(text);
-        } else if (file.ReadRecord(control.record.c).Ok()) {
-          std::size_t pos = 0;
-          record.invalidWord = NextWord(control.record.View().substr(0, file.LastRecordLength()), pos);
-        } else {
-          record.invalidWord = {};
-        }
+        record.invalidWord = word;
       }
     }
     switch (record.kind) {
@@ -228,6 +240,7 @@ Text<80> InvalidRecordMessage(std::size_t lineNumber, std::string_view word) {
   std::size_t at = 0;
   for (std::string_view part : parts) {
     const std::size_t take = std::min(part.size(), Text<80>::size() - at);
+    if (take == 0) continue;   // an empty view may hold no address at all
     std::memcpy(message.c + at, part.data(), take);
     at += take;
   }

@@ -154,6 +154,7 @@ TEST(ControlRecordParsing, ParametersStayInForceForTheFollowingRecords) {
 
 TEST(ControlRecordParsing, InvalidRecordMessageIsCutToTheMessageLine) {
   EXPECT_EQ(InvalidRecordMessage(7, "NC=3").Str(), Padded("DOVRIN.CTL line 7: invalid NC=3", 80));
+  EXPECT_EQ(InvalidRecordMessage(2, {}).Str(), Padded("DOVRIN.CTL line 2: invalid", 80));
   const std::string word(100, 'w');
   EXPECT_EQ(InvalidRecordMessage(123456, word).Str(), "DOVRIN.CTL line 123456: invalid " + std::string(48, 'w'));
 }
@@ -280,6 +281,7 @@ TEST_P(ControlFileFailure, PrintsNothingAndSaysWhy) {
 // as far as the record holds it, or the word after the cut.
 const std::string kCutInAWord = "a.txt" + std::string(190, ' ') + "LPI=1CPI=2";
 const std::string kCutBeforeAWord = "a.txt" + std::string(200, ' ') + "NC=1 DP=N";
+const std::string kLongButBlank = "a.txt NC=1" + std::string(400, ' ');
 const std::string kLongComment = "*" + std::string(450, '-');
 
 INSTANTIATE_TEST_SUITE_P(
@@ -297,6 +299,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "DOVRIN.CTL line 2: invalid LPI=1"},
         FailureCase{"LineCutBeforeAWord", {{"DOVRIN.CTL", "a.txt\n" + kCutBeforeAWord + "\n"}},
                     "DOVRIN.CTL line 2: invalid NC=1"},
+        FailureCase{"LongLineOfTrailingBlanksIsOneRecord",
+                    {{"DOVRIN.CTL", kLongButBlank + "\n" + kLongButBlank + "\nb.txt HF=x\n"}},
+                    "DOVRIN.CTL line 3: invalid HF=x"},
         FailureCase{"LongCommentIsOneLine", {{"DOVRIN.CTL", kLongComment + "\r\na.txt\r\nb.txt DF=99\r\n"}},
                     "DOVRIN.CTL line 3: invalid DF=99"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
