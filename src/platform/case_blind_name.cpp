@@ -1,4 +1,4 @@
-// Case-blind name matching: each part of the name that does not exist as
+// Case-blind name matching: each component of the name that does not exist as
 // typed is looked up in the directory before it.
 #include "platform/case_blind_name.h"
 
@@ -23,15 +23,15 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The one entry of directory equal to part ignoring case, copied over
-// part; false when there is none, more than one, or the directory cannot
-// be read. Entry names are at most 255 bytes, so a longer part has none.
-bool ReplaceByTheOneMatch(const char* directory, char* part, std::size_t length) {
+// The one entry of directory equal to the component ignoring case, copied over
+// it; false when there is none, more than one, or the directory cannot
+// be read. Entry names are at most 255 bytes, so a longer component has none.
+bool ReplaceByTheOneMatch(const char* directory, char* component, std::size_t length) {
   char match[256];
   if (length >= sizeof match) return false;
   DIR* dir = ::opendir(directory);
   if (dir == nullptr) return false;
-  const std::string_view wanted(part, length);
+  const std::string_view wanted(component, length);
   int matches = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name(entry->d_name);
@@ -41,7 +41,7 @@ bool ReplaceByTheOneMatch(const char* directory, char* part, std::size_t length)
   }
   ::closedir(dir);
   if (matches != 1) return false;
-  std::memcpy(part, match, length);
+  std::memcpy(component, match, length);
   return true;
 }
 
@@ -66,7 +66,7 @@ bool MatchNameIgnoringCase(char* name, std::size_t length) {
     const bool exists = ::lstat(path, &st) == 0;
     path[end] = kept;
     if (!exists) {
-      // The directory before the part: the name up to it, or the current one.
+      // The directory before the component: the name up to it, or the current one.
       char directory[kLongestName];
       std::memcpy(directory, path, start);
       directory[start] = '\0';
