@@ -35,7 +35,6 @@ struct Program {
   ConfigurationRecord config = BuiltInConfigurationRecord();
   PrintEngine engine;
   Dialogue dialogue{binding, run};
-  // The directory browser's list and screen join here with the browser.
   MainScreen mainScreen;
   FontScreen fontScreen;
   ControlFile controlFile;

@@ -51,13 +51,11 @@ void LockConfigurationArea(Program& p) {
 
 void StartUp(Program& p) {
   p.run.GiveInitialFileNames();
-  // The directory browser's line table and list are prepared here.
   ClearMessage(p.dialogue, p.mainScreen.state);
   ClearMessage(p.dialogue, p.fontScreen.state);
   DetermineConfigFileName(p.run, p.binding);
   LoadConfiguration(p.run, p.config, p.binding);
   ConvertEscapes(p.config);
-  // The current directory is listed here for the browser.
   CaptureHeadingDate(p.engine);
   ResetPagePosition(p.engine);
   ResetPrintedFilesList(p.engine);
@@ -141,15 +139,18 @@ void MainLoop(Program& p) {
 }
 
 void ExitPath(Program& p) {
-  WriteOutputLine(p.print, ClosingLine(p.config));
+  WriteClosingLine(p.print);
   Shutdown(p);
 }
 
-void Shutdown(Program& p) {
-  // The directory browser's screen is ended first, here.
+void CloseRunFiles(Program& p) {
   if (p.run.textFile.IsOpen()) p.run.textFile.Close();
   CloseOutput(p.print);
   if (p.run.configFile.IsOpen()) p.run.configFile.Close();
+}
+
+void Shutdown(Program& p) {
+  CloseRunFiles(p);
   EndScreen(p.dialogue, p.mainScreen.state);
   EndScreen(p.dialogue, p.fontScreen.state);
 }
