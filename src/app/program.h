@@ -4,6 +4,7 @@
 // starts and handed on by reference; nothing is allocated after that.
 #pragma once
 
+#include "app/control_file.h"
 #include "app/library_binding.h"
 #include "print/print_engine.h"
 #include "run/configuration_record.h"
@@ -36,6 +37,7 @@ struct Program {
   Dialogue dialogue{binding, run};
   MainScreen mainScreen;
   FontScreen fontScreen;
+  ControlFile controlFile;
   ProgramCallbacks callbacks{*this};
   PrintContext print{config, run, engine, callbacks};
 

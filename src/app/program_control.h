@@ -13,7 +13,6 @@ constexpr std::string_view kConfigurationNotFound = "Configuration file not foun
 constexpr std::string_view kConfigurationEmpty = "Configuration file is empty - Please re-enter";
 // Steps whose screens are not part of this program yet.
 constexpr std::string_view kBrowserNotAvailable = "Directory browser (F4) is not available yet";
-constexpr std::string_view kControlFileNotAvailable = "Printing from DOVRIN.CTL is not available yet";
 }  // namespace program_message
 
 // The whole run with the given library services; returns the exit code, 0.
