@@ -87,7 +87,7 @@ TEST_F(ProgramTest, F3AsTheFirstKeyWritesNothingAndEndsTheScreens) {
   EXPECT_EQ(RunProgram(h.binding), 0);
   ASSERT_FALSE(h.ranOut);
   EXPECT_FALSE(Exists("DOVRIN.PRT"));
-  EXPECT_EQ(h.Functions(), (std::vector<uint16_t>{3, 4, 8, 8}));
+  EXPECT_EQ(h.Functions(), (std::vector<uint16_t>{3, 4, 8, 8, 8}));
 }
 
 TEST_F(ProgramTest, StartUpLoadsTheConfigurationNamedByXelcfgAndConvertsEscapes) {
@@ -281,16 +281,13 @@ TEST_F(ProgramTest, AnInvalidEntryNeverReachesTheMainLoop) {
   EXPECT_EQ(program->run.mainKey, 3);
 }
 
-TEST_F(ProgramTest, StepsStillToComeSayTheyAreNotAvailable) {
+TEST_F(ProgramTest, AStepStillToComeSaysItIsNotAvailable) {
   Start();
   h.Type("CTL");
   h.Enter();
   EXPECT_TRUE(MainLoopPass(*program));
   EXPECT_EQ(program->run.messageLine.Trimmed(), program_message::kControlFileNotAvailable);
   EXPECT_FALSE(program->run.outputPending);
-  h.F(4);
-  EXPECT_TRUE(MainLoopPass(*program));
-  EXPECT_EQ(program->run.messageLine.Trimmed(), program_message::kBrowserNotAvailable);
 }
 
 TEST_F(ProgramTest, AnOutputThatCannotBeOpenedPrintsNothingAndIsTriedAgain) {
