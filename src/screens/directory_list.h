@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/fixed_text.h"
 #include "run/run_state.h"
@@ -31,7 +32,8 @@ struct DirectoryEntry {
   }
   // The entry of a listed name: unmarked, its extension, two spaces.
   void SetName(std::string_view listedName);
-  const char* Bytes() const { return mark.c; }
+  // The 19 characters of the record.
+  const char* Bytes() const { return reinterpret_cast<const char*>(this); }
 };
 static_assert(sizeof(DirectoryEntry) == 19);
 static_assert(offsetof(DirectoryEntry, extension) == 1);
