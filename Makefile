@@ -32,6 +32,7 @@ run: build
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+	@echo "== bench/preview_throughput.py" && python3 bench/preview_throughput.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
