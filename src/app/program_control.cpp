@@ -145,15 +145,19 @@ void MainLoop(Program& p) {
 }
 
 void ExitPath(Program& p) {
-  WriteOutputLine(p.print, ClosingLine(p.config));
+  WriteClosingLine(p.print);
   Shutdown(p);
+}
+
+void CloseRunFiles(Program& p) {
+  if (p.run.textFile.IsOpen()) p.run.textFile.Close();
+  CloseOutput(p.print);
+  if (p.run.configFile.IsOpen()) p.run.configFile.Close();
 }
 
 void Shutdown(Program& p) {
   EndScreen(p.dialogue, p.directoryScreen.state);
-  if (p.run.textFile.IsOpen()) p.run.textFile.Close();
-  CloseOutput(p.print);
-  if (p.run.configFile.IsOpen()) p.run.configFile.Close();
+  CloseRunFiles(p);
   EndScreen(p.dialogue, p.mainScreen.state);
   EndScreen(p.dialogue, p.fontScreen.state);
 }

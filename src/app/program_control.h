@@ -25,6 +25,8 @@ void MainLoop(Program& program);
 // F3: the printer reset as the last line, then Shutdown.
 void ExitPath(Program& program);
 void Shutdown(Program& program);
+// The text file, the output and the configuration file, each if open.
+void CloseRunFiles(Program& program);
 
 // The destination is fixed: the printer name replaces the configuration
 // prompt, F2 is disabled and the configuration and output area is hidden.

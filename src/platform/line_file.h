@@ -27,6 +27,13 @@ struct FileStatus {
   static FileStatus FromErrno(int error);
 };
 
+// The status as messages show it: "9/013" for a system error, else its two
+// characters; NUL-terminated.
+struct StatusText {
+  char c[8];
+  explicit StatusText(FileStatus status);
+};
+
 // "Error on file XELCNF, file status 9/013", padded with spaces to 80.
 Text<80> FileErrorMessage(std::string_view internalName, FileStatus status);
 
@@ -45,8 +52,9 @@ class LineSequentialFile {
   FileStatus Status() const { return status_; }
   bool IsOpen() const { return fd_ >= 0; }
 
-  // Opens nameField for reading. A directory is refused (status "9/021");
-  // a FIFO without a writer reads as an empty file.
+  // Opens nameField for reading. A directory is refused (status "9/021"),
+  // a device or socket is not found ("9/002"); a FIFO without a writer
+  // reads as an empty file.
   FileStatus OpenInput();
   // Creates or empties nameField for writing.
   FileStatus OpenOutput();
@@ -64,23 +72,41 @@ class LineSequentialFile {
   std::size_t LastRecordLength() const { return lastLength_; }
 
   // Appends bytes to the output; they reach the file when the buffer fills,
-  // at Flush() and at Close(). One write system call per buffer.
+  // at Flush() and at Close(). The output descriptor does not block: a
+  // flush waits in poll(), where signals are taken at any time.
   FileStatus Write(const char* data, std::size_t n);
+  // Flushes first when fewer than n bytes are free, so that a line written
+  // after it goes out whole with a later flush.
+  FileStatus MakeRoom(std::size_t n);
+  // Everything written so far ends a whole line: the way out on a signal
+  // sends the buffer up to here and no further.
+  void MarkLineEnd() { lineEnd_ = static_cast<sig_atomic_t>(writeLen_); }
   FileStatus Flush();
   FileStatus Close();
   int Descriptor() const { return fd_; }
-  // Signals whose handler flushes this file: they wait while a flush is
-  // under way, so a flush they interrupt is never written twice.
-  void HoldDuringFlush(const sigset_t& signals) {
-    holdDuringFlush_ = signals;
+  // A flush that makes no progress for this long fails with ETIMEDOUT
+  // (9/110); -1, the default, waits for ever.
+  void SetStallLimit(int milliseconds) { stallLimitMs_ = milliseconds; }
+  // Signals whose handler calls EndWithin: they are held only across each
+  // write() call and its bookkeeping, never while the flush waits, so a
+  // handler always knows what has been written.
+  void HoldDuringWrites(const sigset_t& signals) {
+    holdDuringWrites_ = signals;
     holding_ = true;
   }
+  // The way out on a signal; async-signal-safe and bounded: sends what is
+  // left of the whole lines buffered, then lastLine (n bytes, at most the
+  // buffer), giving up once the output has taken nothing for stallMs or
+  // totalMs have passed. False when not all of it could be sent.
+  bool EndWithin(const char* lastLine, std::size_t n, int totalMs, int stallMs);
 
  private:
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
   bool TakeOrdinaryBytes(char* record, std::size_t& col);
   void Fail(int error);
+  // Empties the buffer in the order a signal handler relies on.
+  void ForgetWritten();
 
   const char* internalName_;
   std::size_t recordLength_;
@@ -91,8 +117,13 @@ class LineSequentialFile {
   std::size_t readPos_ = 0;
   std::size_t readLen_ = 0;
   std::size_t writeLen_ = 0;
+  // Written out of buffer_[0, writeLen_) so far, and the end of its last
+  // whole line; both are read by a signal handler.
+  volatile sig_atomic_t sent_ = 0;
+  volatile sig_atomic_t lineEnd_ = 0;
+  int stallLimitMs_ = -1;
   std::size_t lastLength_ = 0;
-  sigset_t holdDuringFlush_;
+  sigset_t holdDuringWrites_;
   bool holding_ = false;
   unsigned char buffer_[kBufferSize];
 };

@@ -177,15 +177,6 @@ bool IsTheOutputFile(const RunState& run) {
   return S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
-// The output's write failures of this file become the next screen's message.
-void ReportFailedWrites(PrintContext& ctx) {
-  FlushOutput(ctx);
-  PrintEngine& engine = ctx.engine;
-  if (!engine.writeFailed) return;
-  ctx.run.messageLine = FileErrorMessage(ctx.run.outputFile.InternalName(), engine.firstFailedWrite);
-  engine.writeFailed = false;
-}
-
 }  // namespace
 
 PrintEngine::PrintEngine() {
@@ -271,7 +262,7 @@ void PrintOneFile(PrintContext& ctx) {
     WriteOutputLine(ctx, feed);
   }
   text.Close();
-  ReportFailedWrites(ctx);
+  ReportOutputAfterFile(ctx);
 }
 
 }  // namespace dovrin

@@ -1,0 +1,104 @@
+// The shared pickup buffer as a POSIX shared memory object; see
+// pickup_buffer.h for why it is per user and locked.
+#include "screenio/pickup_buffer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dovrin {
+namespace {
+
+constexpr const char* kSystemName = "\\SHAREMEM\\CAP\\GPICKUP.BUF";
+
+// flock() waits for the other program; a signal that interrupts the wait
+// (a resize) does not give up the copy.
+bool Lock(int fd, int how) {
+  while (flock(fd, how) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+void Unlock(int fd) { flock(fd, LOCK_UN); }
+
+}  // namespace
+
+PickupBuffer::~PickupBuffer() {
+  if (block_ != nullptr) munmap(block_, sizeof(PickupBlock));
+  if (fd_ >= 0) close(fd_);
+}
+
+void PickupBuffer::UserBlockName(char* name, std::size_t room) {
+  // An object name is one path component after its slash: the leading
+  // backslash becomes the slash, the others underscores.
+  char base[32];
+  std::size_t n = 0;
+  for (const char* c = kSystemName; *c != '\0' && n + 1 < sizeof base; ++c) {
+    base[n] = *c != '\\' ? *c : (n == 0 ? '/' : '_');
+    ++n;
+  }
+  base[n] = '\0';
+  std::snprintf(name, room, "%s.%u", base, static_cast<unsigned>(getuid()));
+}
+
+bool PickupBuffer::Open(const char* objectName) {
+  if (block_ != nullptr) return true;
+  char userName[64];
+  if (objectName == nullptr) {
+    UserBlockName(userName, sizeof userName);
+    objectName = userName;
+  }
+  // Made here: nobody else can have it yet, and it is ours with mode 0600
+  // whatever the umask says.
+  bool created = true;
+  int fd = shm_open(objectName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = shm_open(objectName, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+  }
+  if (fd < 0) return false;
+  struct stat st;
+  const bool safe = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                    (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+  if (!safe) {
+    close(fd);
+    return false;
+  }
+  if (created) fchmod(fd, 0600);
+  // The creator sizes it; a program that opens it in between sizes it too.
+  // Growing fills with zero bytes: the length word starts at 0.
+  if (st.st_size < static_cast<off_t>(sizeof(PickupBlock)) && ftruncate(fd, sizeof(PickupBlock)) < 0) {
+    close(fd);
+    return false;
+  }
+  void* mapped = mmap(nullptr, sizeof(PickupBlock), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (mapped == MAP_FAILED) {
+    close(fd);
+    return false;
+  }
+  fd_ = fd;
+  block_ = static_cast<PickupBlock*>(mapped);
+  return true;
+}
+
+bool PickupBuffer::Write(const PickupBlock& block) {
+  if (block_ == nullptr || !Lock(fd_, LOCK_EX)) return false;
+  std::memcpy(static_cast<void*>(block_), &block, sizeof block);
+  Unlock(fd_);
+  return true;
+}
+
+bool PickupBuffer::Read(PickupBlock& block) {
+  if (block_ == nullptr || !Lock(fd_, LOCK_SH)) return false;
+  std::memcpy(&block, static_cast<const void*>(block_), sizeof block);
+  Unlock(fd_);
+  return true;
+}
+
+}  // namespace dovrin
