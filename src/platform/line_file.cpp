@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "platform/case_blind_name.h"
+
 namespace dovrin {
 
 FileStatus FileStatus::FromErrno(int error) {
@@ -21,6 +23,11 @@ FileStatus FileStatus::FromErrno(int error) {
   s.code[0] = '9';
   s.code[1] = static_cast<char>(static_cast<unsigned char>(error > 255 || error <= 0 ? 255 : error));
   return s;
+}
+
+bool FileStatus::NameNotFound() const {
+  const int error = static_cast<unsigned char>(code[1]);
+  return SystemError() && (error == ENOENT || error == ENOTDIR);
 }
 
 StatusText::StatusText(FileStatus status) {
@@ -109,6 +116,15 @@ FileStatus LineSequentialFile::OpenInput() {
   readPos_ = readLen_ = 0;
   status_ = FileStatus::Success();
   return status_;
+}
+
+FileStatus LineSequentialFile::OpenInputIgnoringCase() {
+  if (!OpenInput().NameNotFound()) return status_;
+  Text<52> name = nameField;
+  // Unchanged, the name exists as typed and is refused for another cause.
+  if (!MatchNameIgnoringCase(name.c, name.Trimmed().size()) || name == nameField) return status_;
+  nameField = name;
+  return OpenInput();
 }
 
 FileStatus LineSequentialFile::OpenOutput() {
@@ -275,6 +291,7 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
   }
   status_ = FileStatus::Success();
   lastLength_ = 0;
+  continues_ = false;
   std::size_t col = 0;
   for (;;) {
     if (TakeOrdinaryBytes(record, col)) {
@@ -309,6 +326,7 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
       int b = PeekByte();
       if (b == '\r') { ++readPos_; continue; }
       if (b == '\n') ++readPos_;
+      continues_ = b >= 0 && b != '\n';
       break;
     }
     lastLength_ = col;
