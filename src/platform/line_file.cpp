@@ -249,6 +249,69 @@ bool LineSequentialFile::TakeOrdinaryBytes(char* record, std::size_t& col) {
   return lineEnded;
 }
 
+// The high bit set in each byte of w below 0x20, exactly (no carry
+// crosses a byte: (b & 0x7F) + 0x60 stays below 0x100).
+static inline uint64_t BytesBelowSpace(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  return ~(((w & (kOnes * 0x7F)) + kOnes * 0x60) | w) & (kOnes * 0x80);
+}
+
+// The common case of ReadRecord in one piece: the whole line is in the
+// buffer and fits the record, tabs (if any) only at its start, carriage
+// returns (if any) only at its end, no tab or 0x1A inside. Takes the line
+// and fills the record, or takes nothing and returns false.
+bool LineSequentialFile::TakeWholeLine(char* record) {
+  const unsigned char* const data = buffer_ + readPos_;
+  const std::size_t width = recordLength_;
+  // The line end lies within the record's width, two bytes more for a CR LF.
+  const std::size_t window = std::min(readLen_ - readPos_, width + 2);
+  std::size_t start = 0;
+  std::size_t col = 0;
+  while (start < window && data[start] == '\t' && col + 8 <= width) {
+    ++start;
+    col += 8;
+  }
+  // The first byte below 0x20 after the tabs, eight bytes at a time; a
+  // form feed or another control that is no line control is text.
+  bool plain = true;
+  std::size_t k = start;
+  for (;;) {
+    uint64_t low = 0;
+    while (k + 8 <= window) {
+      uint64_t w;
+      std::memcpy(&w, data + k, 8);
+      low = BytesBelowSpace(w);
+      if (low != 0) break;
+      k += 8;
+    }
+    if (low != 0) {
+      k += FirstMarkedByte(low);
+    } else {
+      while (k < window && data[k] >= 0x20) ++k;
+      if (k == window) return false;
+    }
+    if (!IsLineControl(data[k])) {
+      plain = false;
+      ++k;
+      continue;
+    }
+    break;
+  }
+  std::size_t end = k;
+  while (k < window && data[k] == '\r') ++k;
+  if (k == window || data[k] != '\n') return false;
+  const std::size_t n = end - start;
+  if (col + n > width) return false;
+
+  std::memset(record, ' ', col);
+  std::memcpy(record + col, data + start, n);
+  std::memset(record + col + n, ' ', width - col - n);
+  lastLength_ = col + n;
+  lastPlain_ = plain;
+  readPos_ += k + 1;
+  return true;
+}
+
 FileStatus LineSequentialFile::ReadRecord(char* record) {
   if (!IsOpen() || writing_) {
     Fail(EBADF);
@@ -256,6 +319,8 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
   }
   status_ = FileStatus::Success();
   lastLength_ = 0;
+  if (TakeWholeLine(record)) return status_;
+  lastPlain_ = false;
   std::size_t col = 0;
   for (;;) {
     if (TakeOrdinaryBytes(record, col)) {

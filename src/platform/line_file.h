@@ -62,6 +62,9 @@ class LineSequentialFile {
   // Characters of the last record read before its padding (tabs expanded);
   // every position from here to RecordLength() is a space.
   std::size_t LastRecordLength() const { return lastLength_; }
+  // True when the last record holds no byte below 0x20 for certain (false
+  // may still mean none): its reader need not look for control characters.
+  bool LastRecordPlain() const { return lastPlain_; }
 
   // Appends bytes to the output; they reach the file when the buffer fills,
   // at Flush() and at Close(). One write system call per buffer.
@@ -79,6 +82,7 @@ class LineSequentialFile {
  private:
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
+  bool TakeWholeLine(char* record);
   bool TakeOrdinaryBytes(char* record, std::size_t& col);
   void Fail(int error);
 
@@ -92,6 +96,7 @@ class LineSequentialFile {
   std::size_t readLen_ = 0;
   std::size_t writeLen_ = 0;
   std::size_t lastLength_ = 0;
+  bool lastPlain_ = false;
   sigset_t holdDuringFlush_;
   bool holding_ = false;
   unsigned char buffer_[kBufferSize];
