@@ -101,7 +101,7 @@ def timed(argv, stdout_path):
         proc = subprocess.Popen(argv, stdout=out)
         rss = 0
         while True:
-            pid, status = os.waitpid(proc.pid, os.WNOHANG)
+            pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
             if pid == proc.pid:
                 break
             rss = peak_rss(proc.pid, rss)
@@ -110,7 +110,7 @@ def timed(argv, stdout_path):
         proc.returncode = 0
     if os.waitstatus_to_exitcode(status) != 0:
         raise SystemExit("%s failed" % " ".join(argv))
-    return seconds, rss
+    return seconds, rss, usage.ru_utime, usage.ru_stime
 
 
 class Pane:
@@ -153,13 +153,14 @@ class Pane:
         os.write(self.fd, data)
 
     def wait_end(self, limit):
-        """Drains the screen until the program ends: (status, peak RSS KiB)."""
+        """Drains the screen until the program ends: (status, peak RSS KiB,
+        rusage)."""
         end = time.monotonic() + limit
         rss = 0
         while time.monotonic() < end:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
             if pid == self.pid:
-                return status, rss
+                return status, rss, usage
             rss = peak_rss(self.pid, rss)
             self.pump(0.005)
         os.kill(self.pid, signal.SIGKILL)
@@ -180,12 +181,12 @@ def run_dovrin(program, work, name):
     start = time.perf_counter()
     pane.type(b"\r")
     pane.type(F3)
-    status, rss = pane.wait_end(600)
+    status, rss, usage = pane.wait_end(600)
     seconds = time.perf_counter() - start
     os.close(pane.fd)
     if os.waitstatus_to_exitcode(status) != 0:
         raise SystemExit("dovrin ended with %d" % os.waitstatus_to_exitcode(status))
-    return seconds, rss
+    return seconds, rss, usage.ru_utime, usage.ru_stime
 
 
 def main():
@@ -217,13 +218,16 @@ def main():
             results["dovrin"].append(run_dovrin(program, work, name))
         out_mb = os.path.getsize(os.path.join(work, "DOVRIN.PRT")) / 1e6
 
-        best = {k: min(s for s, _ in v) for k, v in results.items()}
+        best = {k: min(v) for k, v in results.items()}   # the fastest run of each
         print("print_speed_e2e: %s, %.1f MB of input, best of %d runs" % (program, mb, args.repeats))
-        print("  %-8s %9s %9s %11s %14s" % ("", "seconds", "MB/s", "x cat", "peak RSS KiB"))
+        print("  %-8s %9s %9s %9s %9s %9s %14s" % ("", "seconds", "user", "system", "MB/s", "x cat",
+                                                  "peak RSS KiB"))
         for k in ("cat", "pr -2", "dovrin"):
-            rss = max(r for _, r in results[k])
-            print("  %-8s %9.3f %9.1f %11.3f %14d" % (k, best[k], mb / best[k], best["cat"] / best[k], rss))
-        print("  dovrin wrote %.1f MB; %.2f times as fast as pr -2" % (out_mb, best["pr -2"] / best["dovrin"]))
+            seconds, _, user, system = best[k]
+            rss = max(r[1] for r in results[k])
+            print("  %-8s %9.3f %9.3f %9.3f %9.1f %9.3f %14d" % (k, seconds, user, system, mb / seconds,
+                                                               best["cat"][0] / seconds, rss))
+        print("  dovrin wrote %.1f MB; %.2f times as fast as pr -2" % (out_mb, best["pr -2"][0] / best["dovrin"][0]))
         if out_mb < mb * 0.5:
             raise SystemExit("the printer stream is too short: the file was not printed")
     finally:

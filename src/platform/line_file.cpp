@@ -257,23 +257,35 @@ static inline uint64_t BytesBelowSpace(uint64_t w) {
 }
 
 // The common case of ReadRecord in one piece: the whole line is in the
-// buffer and fits the record, tabs (if any) only at its start, carriage
-// returns (if any) only at its end, no tab or 0x1A inside. Takes the line
-// and fills the record, or takes nothing and returns false.
+// buffer and fits the record, carriage returns (if any) only at its end, no
+// 0x1A in it. Takes the line and fills the record (true), or takes nothing
+// (false; the record may have been written to).
 bool LineSequentialFile::TakeWholeLine(char* record) {
   const unsigned char* const data = buffer_ + readPos_;
   const std::size_t width = recordLength_;
   // The line end lies within the record's width, two bytes more for a CR LF.
   const std::size_t window = std::min(readLen_ - readPos_, width + 2);
+  // Leading tabs, eight bytes at once first: each is eight spaces.
   std::size_t start = 0;
-  std::size_t col = 0;
+  if (window >= 8) {
+    uint64_t w;
+    std::memcpy(&w, data, 8);
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t notTab = ~ZeroBytes(w ^ (kOnes * '\t')) & (kOnes * 0x80);
+    start = notTab == 0 ? 8 : FirstMarkedByte(notTab);
+    start = std::min(start, width / 8);
+  }
+  std::size_t col = start * 8;
   while (start < window && data[start] == '\t' && col + 8 <= width) {
     ++start;
     col += 8;
   }
-  // The first byte below 0x20 after the tabs, eight bytes at a time; a
-  // form feed or another control that is no line control is text.
+  if (col != 0) std::memset(record, ' ', col);
+  // From one byte below 0x20 to the next, eight bytes at a time; a form
+  // feed or another control that is no line control is text. `text` is
+  // where the bytes not yet copied begin.
   bool plain = true;
+  std::size_t text = start;
   std::size_t k = start;
   for (;;) {
     uint64_t low = 0;
@@ -290,23 +302,33 @@ bool LineSequentialFile::TakeWholeLine(char* record) {
       while (k < window && data[k] >= 0x20) ++k;
       if (k == window) return false;
     }
-    if (!IsLineControl(data[k])) {
+    const unsigned char b = data[k];
+    if (!IsLineControl(b)) {
       plain = false;
       ++k;
       continue;
     }
-    break;
+    if (b != '\t') break;
+    // A tab with room left in the record: to the next multiple of 8.
+    const std::size_t n = k - text;
+    if (col + n >= width) return false;
+    std::memcpy(record + col, data + text, n);
+    col += n;
+    const std::size_t stop = std::min((col / 8 + 1) * 8, width);
+    std::memset(record + col, ' ', stop - col);
+    col = stop;
+    text = ++k;
   }
-  std::size_t end = k;
+  const std::size_t end = k;
   while (k < window && data[k] == '\r') ++k;
   if (k == window || data[k] != '\n') return false;
-  const std::size_t n = end - start;
+  const std::size_t n = end - text;
   if (col + n > width) return false;
 
-  std::memset(record, ' ', col);
-  std::memcpy(record + col, data + start, n);
-  std::memset(record + col + n, ' ', width - col - n);
-  lastLength_ = col + n;
+  std::memcpy(record + col, data + text, n);
+  col += n;
+  std::memset(record + col, ' ', width - col);
+  lastLength_ = col;
   lastPlain_ = plain;
   readPos_ += k + 1;
   return true;
@@ -371,7 +393,7 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
   return status_;
 }
 
-FileStatus LineSequentialFile::Write(const char* data, std::size_t n) {
+FileStatus LineSequentialFile::WriteThroughFlush(const char* data, std::size_t n) {
   if (!IsOpen() || !writing_) {
     Fail(EBADF);
     return status_;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/fixed_text.h"
@@ -68,7 +69,16 @@ class LineSequentialFile {
 
   // Appends bytes to the output; they reach the file when the buffer fills,
   // at Flush() and at Close(). One write system call per buffer.
-  FileStatus Write(const char* data, std::size_t n);
+  FileStatus Write(const char* data, std::size_t n) {
+    // Most writes fit the buffer: one copy, nothing else.
+    if (writing_ && n <= kBufferSize - writeLen_) {
+      std::memcpy(buffer_ + writeLen_, data, n);
+      writeLen_ += n;
+      status_ = FileStatus::Success();
+      return status_;
+    }
+    return WriteThroughFlush(data, n);
+  }
   FileStatus Flush();
   FileStatus Close();
   int Descriptor() const { return fd_; }
@@ -80,6 +90,7 @@ class LineSequentialFile {
   }
 
  private:
+  FileStatus WriteThroughFlush(const char* data, std::size_t n);
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
   bool TakeWholeLine(char* record);
