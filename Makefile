@@ -35,6 +35,7 @@ run: build
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+	@echo "== bench/preview_throughput.py" && python3 bench/preview_throughput.py $(BUILD)
 
 # The fuzz targets, built with clang in a folder of their own and run one
 # after the other for FUZZ_SECONDS each (FUZZ_TARGETS: only those named).

@@ -15,7 +15,10 @@ class CountingConsole : public TerminalConsole {
 
  protected:
   bool TakeTerminal() override { return true; }
-  void Send(const std::string& bytes) override { sent += bytes.size(); }
+  bool Send(const std::string& bytes) override {
+    sent += bytes.size();
+    return true;
+  }
   void QuerySize(int& rows, int& columns) override {
     rows = 25;
     columns = 80;

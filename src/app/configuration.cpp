@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/line_file.h"
 
@@ -69,7 +70,15 @@ void LoadConfiguration(RunState& run, ConfigurationRecord& config, const Vivorar
   if (!LocateConfigurationFile(run.configFileName, run, services)) return;
 
   FileStatus status = run.configFile.OpenInput();
-  if (!status.Ok()) ReportFailure(run, status, consoleFd);
+  // The open's own status is the one to report: a read of the file that
+  // did not open would only add a failure of its own.
+  if (!status.Ok()) {
+    ReportFailure(run, status, consoleFd);
+    return;
+  }
+  struct stat opened;
+  if (::fstat(run.configFile.Descriptor(), &opened) == 0)
+    run.readConfigurations.Add(static_cast<uint64_t>(opened.st_dev), static_cast<uint64_t>(opened.st_ino));
 
   char record[sizeof(ConfigurationRecord)];
   status = run.configFile.ReadRecord(record);

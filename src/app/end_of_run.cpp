@@ -1,7 +1,9 @@
 // Signal and exit handlers take no arguments, so the run they act for is
-// kept here, in the program's only globals: the print context while the
-// run lasts, and the descriptor that collects the output's reports.
+// kept here, in the program's only globals: the program while the run
+// lasts, and the descriptor that collects the output's reports.
 #include "app/end_of_run.h"
+
+#include "app/program_control.h"
 
 #include <csignal>
 #include <cstdio>
@@ -15,13 +17,15 @@ namespace dovrin {
 
 namespace {
 
-PrintContext* volatile runningPrint = nullptr;
+Program* volatile runningProgram = nullptr;
 int reportFd = -1;
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
+// Never waits for the output longer than a moment: the stream ends on its
+// last whole line and the printer reset, as far as the output takes them.
 void FlushThenEnd(int signal) {
-  if (PrintContext* print = runningPrint) FlushOutput(*print);
+  if (Program* program = runningProgram) EndStreamOnSignal(program->print);
   struct sigaction dfl;
   std::memset(&dfl, 0, sizeof dfl);
   dfl.sa_handler = SIG_DFL;
@@ -50,6 +54,23 @@ void ShowReports() {
   }
 }
 
+// The run can end inside a screen, with exit() called by the screen
+// handler: the keyboard's input ended, or the handler ends the run on its
+// own. This runs at that exit, after the handler has given the terminal
+// back (its exit handler was registered later, at its first call), and
+// completes what the exit path would have done: the printer reset, the
+// output closed (a printer command waited for, its reports shown by
+// ShowReports, registered before and so run after), the other files
+// closed. The exit code given to exit() stays. A run that went through
+// the exit path finds nothing left to do.
+void FinishRunAtExit() {
+  Program* program = runningProgram;
+  if (program == nullptr) return;
+  WriteClosingLine(program->print);
+  CloseRunFiles(*program);
+  runningProgram = nullptr;
+}
+
 int MakeReportFile() {
   int fd = ::memfd_create("dovrin-reports", MFD_CLOEXEC);
   if (fd < 0) {
@@ -68,11 +89,13 @@ EndOfRunGuard::EndOfRunGuard(Program& program) {
   }
   // Without a report file the reports go to stderr as they are made.
   if (reportFd >= 0) program.engine.reportFd = reportFd;
-  runningPrint = &program.print;
+  static bool finishRegistered = false;
+  if (!finishRegistered) finishRegistered = std::atexit(FinishRunAtExit) == 0;
+  runningProgram = &program;
   sigset_t ending;
   sigemptyset(&ending);
   for (int s : kEndingSignals) sigaddset(&ending, s);
-  program.run.outputFile.HoldDuringFlush(ending);
+  program.run.outputFile.HoldDuringWrites(ending);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = FlushThenEnd;
@@ -85,6 +108,6 @@ EndOfRunGuard::EndOfRunGuard(Program& program) {
   }
 }
 
-EndOfRunGuard::~EndOfRunGuard() { runningPrint = nullptr; }
+EndOfRunGuard::~EndOfRunGuard() { runningProgram = nullptr; }
 
 }  // namespace dovrin

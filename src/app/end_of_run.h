@@ -1,7 +1,9 @@
 // How the run ends when the screen is not the program's own: a signal that
-// ends it still flushes the printer stream, and what the output reports
-// when it is closed (a printer command's errors, a failed last write)
-// reaches the user once the terminal is back, not the screen being left.
+// ends it still ends the printer stream on a whole line and the printer
+// reset, an exit() from inside a screen still closes the output, and what
+// the output reports when it is closed (a printer command's errors, a
+// failed last write) reaches the user once the terminal is back, not the
+// screen being left.
 #pragma once
 
 #include "app/program.h"
@@ -9,8 +11,9 @@
 namespace dovrin {
 
 // Set up before the first screen is shown (the screen handler passes the
-// signals it takes on to these handlers after giving the terminal back).
-// Lasts until the guard goes; the reports are shown at process exit.
+// ending signals it takes on to these handlers after giving the terminal
+// back, and its exit handler runs before the one set up here). Lasts until
+// the guard goes; the reports are shown at process exit.
 class EndOfRunGuard {
  public:
   explicit EndOfRunGuard(Program& program);

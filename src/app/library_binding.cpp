@@ -26,7 +26,7 @@ bool BindEntry(void* library, const char* name, const std::string& path, EntryPo
   ::dlerror();
   void* symbol = ::dlsym(library, name);
   if (symbol == nullptr) {
-    error = "DOVRIN: the library " + path + " has no entry point " + name;
+    error = "the library " + path + " has no entry point " + name;
     return false;
   }
   target = reinterpret_cast<EntryPoint>(symbol);
@@ -40,7 +40,7 @@ bool BindLibraryAt(VivoraruBinding& binding, const std::string& path, std::strin
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = ::dlerror();
-    error = "DOVRIN: cannot load the library " + path;
+    error = "cannot load the library " + path;
     if (reason != nullptr) error += std::string(" (") + reason + ")";
     return false;
   }
@@ -63,7 +63,7 @@ bool BindLibrary(VivoraruBinding& binding, std::string& error) {
   const std::string directory = ProgramDirectory();
   if (directory.empty()) {
     binding = VivoraruBinding{};
-    error = std::string("DOVRIN: cannot find the program's own directory to load ") + kVivoraruFileName;
+    error = std::string("cannot find the program's own directory to load ") + kVivoraruFileName;
     return false;
   }
   return BindLibraryAt(binding, directory + "/" + kVivoraruFileName, error);

@@ -2,31 +2,14 @@
 // screen handler and the platform services come from libvivoraru.so beside
 // the program, bound by name at start. Command-line arguments are ignored.
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #include <string>
 
 #include "app/library_binding.h"
 #include "app/program_control.h"
-
-namespace {
-
-// The screens need a terminal: the controlling one, or standard input and
-// output when both are one.
-bool HaveTerminal() {
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0) {
-    const bool tty = ::isatty(fd) != 0;
-    ::close(fd);
-    if (tty) return true;
-  }
-  return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-}
-
-}  // namespace
+#include "app/terminal_check.h"
 
 int main(int, char**) {
-  if (!HaveTerminal()) {
+  if (!dovrin::HaveTerminal()) {
     std::fprintf(stderr, "dovrin: cannot start: it needs a terminal of at least 80 columns and 25 lines\n");
     return 1;
   }

@@ -4,6 +4,7 @@
 // starts and handed on by reference; nothing is allocated after that.
 #pragma once
 
+#include "app/control_file.h"
 #include "app/library_binding.h"
 #include "print/print_engine.h"
 #include "run/configuration_record.h"
@@ -34,9 +35,9 @@ struct Program {
   ConfigurationRecord config = BuiltInConfigurationRecord();
   PrintEngine engine;
   Dialogue dialogue{binding, run};
-  // The directory browser's list and screen join here with the browser.
   MainScreen mainScreen;
   FontScreen fontScreen;
+  ControlFile controlFile;
   ProgramCallbacks callbacks{*this};
   PrintContext print{config, run, engine, callbacks};
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/configuration.h"
+#include "app/control_file.h"
 #include "app/end_of_run.h"
 
 namespace dovrin {
@@ -50,13 +51,11 @@ void LockConfigurationArea(Program& p) {
 
 void StartUp(Program& p) {
   p.run.GiveInitialFileNames();
-  // The directory browser's line table and list are prepared here.
   ClearMessage(p.dialogue, p.mainScreen.state);
   ClearMessage(p.dialogue, p.fontScreen.state);
   DetermineConfigFileName(p.run, p.binding);
   LoadConfiguration(p.run, p.config, p.binding);
   ConvertEscapes(p.config);
-  // The current directory is listed here for the browser.
   CaptureHeadingDate(p.engine);
   ResetPagePosition(p.engine);
   ResetPrintedFilesList(p.engine);
@@ -116,17 +115,17 @@ bool MainLoopPass(Program& p) {
     return true;
   }
   if (p.run.fileName.IsBlank()) return true;
-  if (p.run.fileName.Is("CTL")) {
-    // The control file DOVRIN.CTL is run here.
-    p.run.messageLine.Assign(program_message::kControlFileNotAvailable);
-    return true;
-  }
   // Without an open output nothing would reach the printer: the output's
   // error message stays for the user and the next pass opens it again.
   if (p.run.outputPending) return true;
-  // PrintOneFile flushes the output at the file's end, so what a file
-  // produced is on its way before the next key is awaited.
-  PrintOneFile(p.print);
+  if (p.run.fileName.Is("CTL")) {
+    // END in the control file leaves through the exit path, as F3 does.
+    if (RunControlFile(p) == ControlFileOutcome::kEndOfProgram) return false;
+  } else {
+    // PrintOneFile flushes the output at the file's end, so what a file
+    // produced is on its way before the next key is awaited.
+    PrintOneFile(p.print);
+  }
   // The screen shown before the file was printed used up the posting of
   // this interaction; a failure found while printing still has to reach
   // the next display instead of being cleared unseen by the next read.
@@ -140,15 +139,18 @@ void MainLoop(Program& p) {
 }
 
 void ExitPath(Program& p) {
-  WriteOutputLine(p.print, ClosingLine(p.config));
+  WriteClosingLine(p.print);
   Shutdown(p);
 }
 
-void Shutdown(Program& p) {
-  // The directory browser's screen is ended first, here.
+void CloseRunFiles(Program& p) {
   if (p.run.textFile.IsOpen()) p.run.textFile.Close();
   CloseOutput(p.print);
   if (p.run.configFile.IsOpen()) p.run.configFile.Close();
+}
+
+void Shutdown(Program& p) {
+  CloseRunFiles(p);
   EndScreen(p.dialogue, p.mainScreen.state);
   EndScreen(p.dialogue, p.fontScreen.state);
 }

@@ -13,7 +13,6 @@ constexpr std::string_view kConfigurationNotFound = "Configuration file not foun
 constexpr std::string_view kConfigurationEmpty = "Configuration file is empty - Please re-enter";
 // Steps whose screens are not part of this program yet.
 constexpr std::string_view kBrowserNotAvailable = "Directory browser (F4) is not available yet";
-constexpr std::string_view kControlFileNotAvailable = "Printing from DOVRIN.CTL is not available yet";
 }  // namespace program_message
 
 // The whole run with the given library services; returns the exit code, 0.
@@ -26,6 +25,8 @@ void MainLoop(Program& program);
 // F3: the printer reset as the last line, then Shutdown.
 void ExitPath(Program& program);
 void Shutdown(Program& program);
+// The text file, the output and the configuration file, each if open.
+void CloseRunFiles(Program& program);
 
 // The destination is fixed: the printer name replaces the configuration
 // prompt, F2 is disabled and the configuration and output area is hidden.

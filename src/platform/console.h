@@ -30,6 +30,14 @@ class Console {
   // True once when the screen's contents were lost or its size changed
   // (resize, return from a stop) and everything must be drawn again.
   virtual bool TakeRepaintRequest() = 0;
+  // The display kind the handler settled on (an option may name another
+  // than Kind()); the attributes it sends are drawn for that kind.
+  virtual void UseKind(DisplayKind) {}
+  // Gives the terminal back as it was before the program started, and
+  // takes it again (around a command shell). After TakeBack nothing
+  // drawn before is known to be shown.
+  virtual void GiveBack() {}
+  virtual void TakeBack() {}
 };
 
 }  // namespace dovrin

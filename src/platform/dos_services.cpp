@@ -368,3 +368,8 @@ extern "C" DOVRIN_EXPORT int16_t DOS_GET_ENV_STRING(void* name, void* value) {
   if (!name || !value) return dovrin::kInvalidArgument;
   return dovrin::GetEnvString(static_cast<const char*>(name), static_cast<char*>(value));
 }
+
+extern "C" int16_t DOS_GET_ENV_STRING_DOS_BUILD(void* name, void* value) {
+  const int16_t result = DOS_GET_ENV_STRING(name, value);
+  return result == dovrin::kVariableNotSet ? dovrin::kValueTooLong : result;
+}

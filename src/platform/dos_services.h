@@ -14,7 +14,7 @@
  *   18  no (more) matching entries
  *   31  any other failure of the system
  *   87  a null argument
- *  203  DOS_GET_ENV_STRING: the variable is not set
+ *  203  DOS_GET_ENV_STRING: the variable is not set (16 in the DOS build)
  *  206  a pattern whose name part or whole is too long for the file system
  *
  * This header serves C and C++ callers alike. */
@@ -45,6 +45,10 @@ DOVRIN_EXPORT int16_t DOS_FIND_NEXT(void* record);
 
 /* name (NUL-terminated), value (at least 122 bytes). */
 DOVRIN_EXPORT int16_t DOS_GET_ENV_STRING(void* name, void* value);
+
+/* The DOS build's environment lookup, linked into that program: the same,
+ * except that a variable that is not set gives 16. Not exported. */
+int16_t DOS_GET_ENV_STRING_DOS_BUILD(void* name, void* value);
 
 /* The entry points as the program binds them by name. */
 typedef int16_t (*BitopEntryPoint)(void*, void*, void*, void*, void*);

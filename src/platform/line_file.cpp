@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
+
+#include "platform/case_blind_name.h"
 
 namespace dovrin {
 
@@ -21,17 +25,24 @@ FileStatus FileStatus::FromErrno(int error) {
   return s;
 }
 
+bool FileStatus::NameNotFound() const {
+  const int error = static_cast<unsigned char>(code[1]);
+  return SystemError() && (error == ENOENT || error == ENOTDIR);
+}
+
+StatusText::StatusText(FileStatus status) {
+  if (status.code[0] == '9')
+    std::snprintf(c, sizeof c, "9/%03u", static_cast<unsigned char>(status.code[1]));
+  else
+    std::snprintf(c, sizeof c, "%c%c", status.code[0], status.code[1]);
+}
+
 // Built in a fixed buffer: it is also composed while a file is printing.
 Text<80> FileErrorMessage(std::string_view internalName, FileStatus status) {
   char text[128];
   const int nameLength = static_cast<int>(std::min<std::size_t>(internalName.size(), 32));
-  int n;
-  if (status.code[0] == '9')
-    n = std::snprintf(text, sizeof text, "Error on file %.*s, file status 9/%03u", nameLength,
-                      internalName.data(), static_cast<unsigned char>(status.code[1]));
-  else
-    n = std::snprintf(text, sizeof text, "Error on file %.*s, file status %c%c", nameLength,
-                      internalName.data(), status.code[0], status.code[1]);
+  const int n = std::snprintf(text, sizeof text, "Error on file %.*s, file status %s", nameLength,
+                              internalName.data(), StatusText(status).c);
   Text<80> message;
   const std::size_t length = n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1);
   message.Assign(std::string_view(text, length));
@@ -66,9 +77,21 @@ static int WaitingFromNowOn(int fd) {
   return 0;
 }
 
+// Text comes from files and FIFOs. A device (/dev/zero would print for
+// ever) or a socket counts as no file; it is looked at before it is opened,
+// as opening some devices does something.
+static bool IsNoText(const struct stat& st) {
+  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
 FileStatus LineSequentialFile::OpenInput() {
   if (IsOpen()) Close();
   const OpenName name(nameField);
+  struct stat before;
+  if (::stat(name.c, &before) == 0 && IsNoText(before)) {
+    Fail(ENOENT);
+    return status_;
+  }
   // Opened without waiting, so a FIFO nobody writes to reads as an empty
   // file instead of stopping the program; reads then block as usual.
   int fd = ::open(name.c, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -77,9 +100,9 @@ FileStatus LineSequentialFile::OpenInput() {
     return status_;
   }
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || IsNoText(st))) {
     ::close(fd);
-    Fail(EISDIR);
+    Fail(S_ISDIR(st.st_mode) ? EISDIR : ENOENT);
     return status_;
   }
   if (const int error = WaitingFromNowOn(fd); error != 0) {
@@ -95,19 +118,23 @@ FileStatus LineSequentialFile::OpenInput() {
   return status_;
 }
 
+FileStatus LineSequentialFile::OpenInputIgnoringCase() {
+  if (!OpenInput().NameNotFound()) return status_;
+  Text<52> name = nameField;
+  // Unchanged, the name exists as typed and is refused for another cause.
+  if (!MatchNameIgnoringCase(name.c, name.Trimmed().size()) || name == nameField) return status_;
+  nameField = name;
+  return OpenInput();
+}
+
 FileStatus LineSequentialFile::OpenOutput() {
   if (IsOpen()) Close();
   const OpenName name(nameField);
   // Opened without waiting, so a FIFO nobody reads is refused (ENXIO)
-  // instead of stopping the program; writes then block as usual.
+  // instead of stopping the program.
   int fd = ::open(name.c, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     Fail(errno);
-    return status_;
-  }
-  if (const int error = WaitingFromNowOn(fd); error != 0) {
-    ::close(fd);
-    Fail(error);
     return status_;
   }
   return AttachOutput(fd);
@@ -115,9 +142,17 @@ FileStatus LineSequentialFile::OpenOutput() {
 
 FileStatus LineSequentialFile::AttachOutput(int fd) {
   if (IsOpen()) Close();
+  // Writes never block: a flush waits for the output in poll(), where a
+  // signal that ends the run is taken at once.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
+    Fail(errno);
+    ::close(fd);
+    return status_;
+  }
   fd_ = fd;
   writing_ = true;
-  writeLen_ = 0;
+  ForgetWritten();
   status_ = FileStatus::Success();
   return status_;
 }
@@ -341,6 +376,7 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
   }
   status_ = FileStatus::Success();
   lastLength_ = 0;
+  continues_ = false;
   if (TakeWholeLine(record)) return status_;
   lastPlain_ = false;
   std::size_t col = 0;
@@ -377,6 +413,7 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
       int b = PeekByte();
       if (b == '\r') { ++readPos_; continue; }
       if (b == '\n') ++readPos_;
+      continues_ = b >= 0 && b != '\n';
       break;
     }
     lastLength_ = col;
@@ -393,7 +430,7 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
   return status_;
 }
 
-FileStatus LineSequentialFile::WriteThroughFlush(const char* data, std::size_t n) {
+FileStatus LineSequentialFile::Write(const char* data, std::size_t n) {
   if (!IsOpen() || !writing_) {
     Fail(EBADF);
     return status_;
@@ -410,26 +447,100 @@ FileStatus LineSequentialFile::WriteThroughFlush(const char* data, std::size_t n
   return status_;
 }
 
+FileStatus LineSequentialFile::MakeRoom(std::size_t n) {
+  if (!IsOpen() || !writing_) {
+    Fail(EBADF);
+    return status_;
+  }
+  status_ = FileStatus::Success();
+  if (kBufferSize - writeLen_ < n) Flush();
+  return status_;
+}
+
+// The line end first: a handler that comes in between sees nothing left
+// to send (lineEnd_ not beyond sent_).
+void LineSequentialFile::ForgetWritten() {
+  lineEnd_ = 0;
+  sent_ = 0;
+  writeLen_ = 0;
+}
+
+namespace {
+
+long MillisecondsSince(const timespec& start) {
+  timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+}
+
+// Waits until fd takes data; false when it took nothing within ms (-1:
+// for ever) or reports an error (the write that follows says which).
+int WaitWritable(int fd, int ms) {
+  pollfd p{fd, POLLOUT, 0};
+  for (;;) {
+    const int r = ::poll(&p, 1, ms);
+    if (r < 0 && errno == EINTR) continue;
+    return r;
+  }
+}
+
+}  // namespace
+
 FileStatus LineSequentialFile::Flush() {
   if (!IsOpen() || !writing_) return status_;
-  sigset_t previous;
-  if (holding_) ::pthread_sigmask(SIG_BLOCK, &holdDuringFlush_, &previous);
   status_ = FileStatus::Success();
-  std::size_t done = 0;
-  while (done < writeLen_) {
-    ssize_t w = ::write(fd_, buffer_ + done, writeLen_ - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
+  while (static_cast<std::size_t>(sent_) < writeLen_) {
+    const int ready = WaitWritable(fd_, stallLimitMs_);
+    if (ready == 0) {
+      Fail(ETIMEDOUT);
       break;
     }
-    done += static_cast<std::size_t>(w);
+    // The handled signals wait only for the write call itself, which never
+    // blocks, and for sent_ to say what it wrote.
+    sigset_t previous;
+    if (holding_) ::pthread_sigmask(SIG_BLOCK, &holdDuringWrites_, &previous);
+    const std::size_t from = static_cast<std::size_t>(sent_);
+    const ssize_t w = ::write(fd_, buffer_ + from, writeLen_ - from);
+    const int error = errno;
+    if (w > 0) sent_ = static_cast<sig_atomic_t>(from + static_cast<std::size_t>(w));
+    if (holding_) ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (w < 0 && error != EINTR && error != EAGAIN) {
+      Fail(error);
+      break;
+    }
   }
   // What could not be written is dropped: keeping it would stall every
   // later write behind the same failure.
-  writeLen_ = 0;
-  if (holding_) ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  ForgetWritten();
   return status_;
+}
+
+bool LineSequentialFile::EndWithin(const char* lastLine, std::size_t n, int totalMs, int stallMs) {
+  if (!IsOpen() || !writing_) return false;
+  timespec start;
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  // Sends buffer_ up to end; false on an error or when time runs out.
+  auto sendUpTo = [&](sig_atomic_t end) {
+    while (sent_ < end) {
+      const long left = totalMs - MillisecondsSince(start);
+      if (left <= 0) return false;
+      if (WaitWritable(fd_, static_cast<int>(left < stallMs ? left : stallMs)) <= 0) return false;
+      const ssize_t w = ::write(fd_, buffer_ + sent_, static_cast<std::size_t>(end - sent_));
+      if (w > 0) sent_ = static_cast<sig_atomic_t>(sent_ + w);
+      else if (w < 0 && errno != EINTR && errno != EAGAIN) return false;
+    }
+    return true;
+  };
+  // A line only partly in the buffer is never sent: the stream ends on
+  // its last whole line.
+  if (!sendUpTo(lineEnd_)) return false;
+  if (n == 0) return true;
+  if (n > kBufferSize) n = kBufferSize;
+  ForgetWritten();
+  std::memcpy(buffer_, lastLine, n);
+  writeLen_ = n;
+  MarkLineEnd();
+  return sendUpTo(lineEnd_);
 }
 
 FileStatus LineSequentialFile::Close() {

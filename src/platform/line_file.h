@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "platform/fixed_text.h"
@@ -23,9 +22,18 @@ struct FileStatus {
   bool Ok() const { return code[0] == '0'; }
   bool AtEnd() const { return code[0] == '1'; }
   bool SystemError() const { return code[0] == '9'; }
+  // A system error saying that no file has the name (ENOENT, ENOTDIR).
+  bool NameNotFound() const;
   static FileStatus Success() { return FileStatus{{'0', '0'}}; }
   static FileStatus EndOfFile() { return FileStatus{{'1', '0'}}; }
   static FileStatus FromErrno(int error);
+};
+
+// The status as messages show it: "9/013" for a system error, else its two
+// characters; NUL-terminated.
+struct StatusText {
+  char c[8];
+  explicit StatusText(FileStatus status);
 };
 
 // "Error on file XELCNF, file status 9/013", padded with spaces to 80.
@@ -46,9 +54,14 @@ class LineSequentialFile {
   FileStatus Status() const { return status_; }
   bool IsOpen() const { return fd_ >= 0; }
 
-  // Opens nameField for reading. A directory is refused (status "9/021");
-  // a FIFO without a writer reads as an empty file.
+  // Opens nameField for reading. A directory is refused (status "9/021"),
+  // a device or socket is not found ("9/002"); a FIFO without a writer
+  // reads as an empty file.
   FileStatus OpenInput();
+  // The same, but a name that does not exist as typed is opened under the
+  // one existing name equal to it ignoring case, which nameField then
+  // holds; with none or several the status of the typed name stays.
+  FileStatus OpenInputIgnoringCase();
   // Creates or empties nameField for writing.
   FileStatus OpenOutput();
   // Takes over an already open descriptor for writing (a device, a pipe, a
@@ -66,36 +79,47 @@ class LineSequentialFile {
   // True when the last record holds no byte below 0x20 for certain (false
   // may still mean none): its reader need not look for control characters.
   bool LastRecordPlain() const { return lastPlain_; }
+  // The last record read filled the record length and its line goes on:
+  // the rest is the next record.
+  bool LastRecordContinues() const { return continues_; }
 
   // Appends bytes to the output; they reach the file when the buffer fills,
-  // at Flush() and at Close(). One write system call per buffer.
-  FileStatus Write(const char* data, std::size_t n) {
-    // Most writes fit the buffer: one copy, nothing else.
-    if (writing_ && n <= kBufferSize - writeLen_) {
-      std::memcpy(buffer_ + writeLen_, data, n);
-      writeLen_ += n;
-      status_ = FileStatus::Success();
-      return status_;
-    }
-    return WriteThroughFlush(data, n);
-  }
+  // at Flush() and at Close(). The output descriptor does not block: a
+  // flush waits in poll(), where signals are taken at any time.
+  FileStatus Write(const char* data, std::size_t n);
+  // Flushes first when fewer than n bytes are free, so that a line written
+  // after it goes out whole with a later flush.
+  FileStatus MakeRoom(std::size_t n);
+  // Everything written so far ends a whole line: the way out on a signal
+  // sends the buffer up to here and no further.
+  void MarkLineEnd() { lineEnd_ = static_cast<sig_atomic_t>(writeLen_); }
   FileStatus Flush();
   FileStatus Close();
   int Descriptor() const { return fd_; }
-  // Signals whose handler flushes this file: they wait while a flush is
-  // under way, so a flush they interrupt is never written twice.
-  void HoldDuringFlush(const sigset_t& signals) {
-    holdDuringFlush_ = signals;
+  // A flush that makes no progress for this long fails with ETIMEDOUT
+  // (9/110); -1, the default, waits for ever.
+  void SetStallLimit(int milliseconds) { stallLimitMs_ = milliseconds; }
+  // Signals whose handler calls EndWithin: they are held only across each
+  // write() call and its bookkeeping, never while the flush waits, so a
+  // handler always knows what has been written.
+  void HoldDuringWrites(const sigset_t& signals) {
+    holdDuringWrites_ = signals;
     holding_ = true;
   }
+  // The way out on a signal; async-signal-safe and bounded: sends what is
+  // left of the whole lines buffered, then lastLine (n bytes, at most the
+  // buffer), giving up once the output has taken nothing for stallMs or
+  // totalMs have passed. False when not all of it could be sent.
+  bool EndWithin(const char* lastLine, std::size_t n, int totalMs, int stallMs);
 
  private:
-  FileStatus WriteThroughFlush(const char* data, std::size_t n);
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
   bool TakeWholeLine(char* record);
   bool TakeOrdinaryBytes(char* record, std::size_t& col);
   void Fail(int error);
+  // Empties the buffer in the order a signal handler relies on.
+  void ForgetWritten();
 
   const char* internalName_;
   std::size_t recordLength_;
@@ -106,9 +130,15 @@ class LineSequentialFile {
   std::size_t readPos_ = 0;
   std::size_t readLen_ = 0;
   std::size_t writeLen_ = 0;
+  // Written out of buffer_[0, writeLen_) so far, and the end of its last
+  // whole line; both are read by a signal handler.
+  volatile sig_atomic_t sent_ = 0;
+  volatile sig_atomic_t lineEnd_ = 0;
+  int stallLimitMs_ = -1;
   std::size_t lastLength_ = 0;
   bool lastPlain_ = false;
-  sigset_t holdDuringFlush_;
+  bool continues_ = false;
+  sigset_t holdDuringWrites_;
   bool holding_ = false;
   unsigned char buffer_[kBufferSize];
 };

@@ -110,7 +110,7 @@ TerminalConsole::TerminalConsole(TerminalTraits traits) : traits_(traits) {
 
 bool TerminalConsole::TakeTerminal() { return terminal::StartSession(); }
 
-void TerminalConsole::Send(const std::string& bytes) { terminal::WriteScreen(bytes.data(), bytes.size()); }
+bool TerminalConsole::Send(const std::string& bytes) { return terminal::WriteScreen(bytes.data(), bytes.size()); }
 
 void TerminalConsole::QuerySize(int& rows, int& columns) { terminal::TerminalSize(rows, columns); }
 
@@ -305,7 +305,9 @@ void TerminalConsole::Show(const uint8_t* image, int offset, int length) {
   if (Small() && !noticeShown_) DrawNotice(out);
   if (out.empty()) return;
   PlaceCursor(out);
-  Send(out);
+  // Cells the terminal did not take are not shown: they are drawn again
+  // at the next call.
+  if (!Send(out)) ForgetScreen();
 }
 
 void TerminalConsole::SetCursorPosition(int row, int column) {
@@ -355,10 +357,20 @@ void TerminalConsole::Clear(uint8_t character, uint8_t attribute) {
   }
   if (Small()) DrawNotice(out);
   PlaceCursor(out);
-  Send(out);
+  if (!Send(out)) ForgetScreen();
 }
 
 void TerminalConsole::Beep() { Send("\a"); }
+
+void TerminalConsole::GiveBack() { terminal::LeaveTerminal(); }
+
+void TerminalConsole::TakeBack() {
+  terminal::EnterTerminal();
+  // Taking the terminal clears it and puts the cursor in the corner.
+  ForgetScreen();
+  physicalRow_ = 0;
+  physicalColumn_ = 0;
+}
 
 bool TerminalConsole::TakeRepaintRequest() {
   const bool requested = SessionRepaintRequest();

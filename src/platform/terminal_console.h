@@ -41,6 +41,9 @@ class TerminalConsole : public Console {
   void Clear(uint8_t character, uint8_t attribute) override;
   void Beep() override;
   bool TakeRepaintRequest() override;
+  void UseKind(DisplayKind kind) override { traits_.kind = kind; }
+  void GiveBack() override;
+  void TakeBack() override;
 
   // The bytes of one character cell as sent to the terminal.
   std::string Glyph(uint8_t character) const;
@@ -51,7 +54,8 @@ class TerminalConsole : public Console {
   // Where the bytes go, where the size comes from, and how a size change is
   // noticed: the terminal session, or a test's stand-ins.
   virtual bool TakeTerminal();   // the session; false without a terminal
-  virtual void Send(const std::string& bytes);
+  // False when the terminal did not take the bytes.
+  virtual bool Send(const std::string& bytes);
   virtual void QuerySize(int& rows, int& columns);
   virtual unsigned SizeGeneration();
   virtual bool SessionRepaintRequest();

@@ -146,8 +146,8 @@ KeyEvent TerminalKeyboard::Read() {
   KeyEvent event;
   if (NextEvent(event, -1)) return event;
   // No terminal, or the terminal is gone: no key can ever come, and field
-  // entry ends only on a key. The run ends as after a hang-up, through
-  // the normal exit path that gives the terminal back.
+  // entry ends only on a key. The run ends here; the exit handlers give
+  // the terminal back, then the program's own complete its way out.
   std::exit(0);
 }
 

@@ -49,7 +49,6 @@ volatile sig_atomic_t repaintRequested = 0;
 volatile sig_atomic_t resizeCount = 0;
 volatile sig_atomic_t cursorStyle = 4;
 int wakePipe[2] = {-1, -1};
-void (*volatile flushHook)() = nullptr;
 
 char keyboardEnable[kModeBytes] = "";
 char keyboardDisable[kModeBytes] = "";
@@ -185,13 +184,12 @@ const struct sigaction* PreviousAction(int signal) {
   return nullptr;
 }
 
-// The way out by a signal: give back, flush, then let the signal do what it
+// The way out by a signal: give back, then let the signal do what it
 // would have done without us (the previous action, normally the default).
 void EndBySignal(int signal) {
   const int saved = errno;
   Leave();
   ended = 1;
-  if (void (*hook)() = flushHook) hook();
   const struct sigaction* previous = PreviousAction(signal);
   struct sigaction dfl;
   std::memset(&dfl, 0, sizeof dfl);
@@ -257,7 +255,10 @@ void OnResize(int) {
   RequestRepaint();
 }
 
+// As on the signal path, no handled signal comes in while the terminal is
+// given back.
 void AtExit() {
+  SignalBlock block;
   Leave();
   ended = 1;
 }
@@ -362,8 +363,6 @@ void SetKeyboardModes(const char* enable, const char* disable) {
   BuildSequences();
   if (active) WriteAllRaw(outputFd, keyboardEnable, std::strlen(keyboardEnable));
 }
-
-void SetExitFlushHook(void (*hook)()) { flushHook = hook; }
 
 int WakeFd() { return wakePipe[0]; }
 

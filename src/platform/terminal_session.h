@@ -10,9 +10,13 @@
 // are prepared in advance and written with write(), the modes are put back
 // with tcsetattr().
 //
-// Each signal is passed on, after the terminal is given back, to the action
-// the session replaced: a program that installs its own handler before the
-// first screen call (to flush its output, say) still gets it called.
+// A terminating or crash signal is passed on, after the terminal is given
+// back, to the action the session replaced (raised again under it): a
+// program that installs its own handler for it before the first screen
+// call (to end its output, say) still gets it called; that handler is to
+// end the process, as one that returns leaves it running without its
+// terminal. SIGTSTP, SIGCONT and SIGWINCH are the session's own
+// and are not passed on.
 //
 // One session per process image; all functions are free functions because
 // signal handlers have to reach the same state. (A program that loads the
@@ -47,12 +51,6 @@ int OutputFd();
 // longer string is cut). May be called before or after StartSession; when
 // the terminal is held, `enable` is written at once.
 void SetKeyboardModes(const char* enable, const char* disable);
-
-// A function the session calls on a fatal signal, after the terminal has
-// been given back and before the signal is raised again: for flushing
-// buffered printer output. It must be async-signal-safe (write(), no stdio,
-// no allocation). Pass nullptr to remove it.
-void SetExitFlushHook(void (*hook)());
 
 // Readable when a repaint is due (terminal resized, process continued
 // after a stop). A key wait polls it beside InputFd so it wakes for a

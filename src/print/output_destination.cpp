@@ -11,9 +11,8 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
-
-#include <string>
 
 #include "print/print_engine.h"
 #include "print/printer_port.h"
@@ -63,6 +62,29 @@ void RestoreSigpipe(PrintEngine& engine) {
   engine.ignoringSigpipe = false;
 }
 
+// Whether path names a configuration file read in this run, by any name.
+bool IsAConfigurationFile(const RunState& run, const char* path) {
+  struct stat st;
+  if (path == nullptr || *path == '\0' || ::stat(path, &st) != 0) return false;
+  return run.readConfigurations.Holds(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+}
+
+// The disk output's name as a C string.
+struct DiskName {
+  char c[Text<52>::size() + 1];
+  explicit DiskName(const LineSequentialFile& out) {
+    const std::string_view name = out.nameField.Trimmed();
+    std::memcpy(c, name.data(), name.size());
+    c[name.size()] = '\0';
+  }
+};
+
+// How long a printer command that has not taken its input is watched at
+// the end of a file for an early end; the part of its first error line
+// that fits the main screen's message beside the status.
+constexpr int kEarlyEndWaitMs = 500;
+constexpr std::size_t kFirstErrorLineRoom = 50;
+
 OutputKind KindOf(PortTarget::Kind kind) {
   switch (kind) {
     case PortTarget::Kind::kCommand: return OutputKind::kCommand;
@@ -75,6 +97,11 @@ OutputKind KindOf(PortTarget::Kind kind) {
 FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
   PrintEngine& engine = ctx.engine;
   const PortTarget target = ResolvePrinterPort(portName);
+  // The configuration file is never written: opening it as a device or
+  // file would empty it.
+  if ((target.kind == PortTarget::Kind::kPath || target.kind == PortTarget::Kind::kDevice) &&
+      IsAConfigurationFile(ctx.run, target.text))
+    return FileStatus::FromErrno(EBUSY);
   IgnoreSigpipe(engine);
   PortConnection connection;
   const FileStatus status = OpenPort(target, connection);
@@ -85,21 +112,14 @@ FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
   engine.outputKind = KindOf(target.kind);
   engine.outputChild = connection.child;
   engine.childErrors = connection.childErrors;
-  return ctx.run.outputFile.AttachOutput(connection.fd);
+  LineSequentialFile& out = ctx.run.outputFile;
+  // A network printer that stops taking data fails the write instead of
+  // holding the program for ever.
+  out.SetStallLimit(target.kind == PortTarget::Kind::kSocket ? kNetworkStallMs : -1);
+  return out.AttachOutput(connection.fd);
 }
 
 }  // namespace
-
-// Whether the disk output names the existing configuration file.
-static bool IsTheConfigurationFile(const RunState& run) {
-  const std::string output(run.outputFile.nameField.Trimmed());
-  const std::string config(run.configFile.nameField.Trimmed());
-  struct stat o;
-  struct stat c;
-  if (output.empty() || config.empty() || ::stat(output.c_str(), &o) != 0 || ::stat(config.c_str(), &c) != 0)
-    return false;
-  return o.st_dev == c.st_dev && o.st_ino == c.st_ino;
-}
 
 FileStatus PrepareOutput(PrintContext& ctx) {
   LineSequentialFile& out = ctx.run.outputFile;
@@ -116,22 +136,25 @@ FileStatus PrepareOutput(PrintContext& ctx) {
     out.nameField.Assign(settings.diskFileName.View());
   }
 
-  ctx.callbacks.LockConfigurationArea();
-
   FileStatus status;
   if (settings.ToPrinter()) {
     status = OpenPrinter(ctx, portName);
-  } else if (IsTheConfigurationFile(ctx.run)) {
+  } else if (IsAConfigurationFile(ctx.run, DiskName(out).c)) {
     // The configuration file is never written: a disk output named like it
     // would empty it at the opening.
     status = FileStatus::FromErrno(EBUSY);
   } else {
+    out.SetStallLimit(-1);
     status = out.OpenOutput();
     if (status.Ok()) ctx.engine.outputKind = OutputKind::kFile;
   }
   if (!status.Ok()) {
     ctx.engine.outputKind = OutputKind::kNone;
     ctx.run.messageLine = FileErrorMessage(out.InternalName(), status);
+  } else {
+    // Locked only once open: after a failure the destination stays on the
+    // screen to be corrected, and F2 stays offered.
+    ctx.callbacks.LockConfigurationArea();
   }
   ctx.engine.writeFailed = false;
   return status;
@@ -146,7 +169,9 @@ void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
   if (!out.IsOpen()) return;
   if (n > OutputLine::size()) n = OutputLine::size();
   // Straight into the output's buffer, piece by piece: no copy of the line.
-  FileStatus status;
+  // The whole line fits before the first piece, so a flush never cuts it.
+  FileStatus status = out.MakeRoom(n + 3);
+  if (!status.Ok()) RecordFailedWrite(ctx.engine, status);
   if (ctx.config.settings.ToPrinter()) {
     status = out.Write("\n", 1);
     if (status.Ok()) status = out.Write(text, n);
@@ -156,6 +181,32 @@ void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
     if (status.Ok()) status = out.Write("\r\n", 2);
   }
   if (!status.Ok()) RecordFailedWrite(ctx.engine, status);
+  out.MarkLineEnd();
+}
+
+void WriteClosingLine(PrintContext& ctx) {
+  if (ctx.engine.closingLineWritten) return;
+  ctx.engine.closingLineWritten = 1;
+  WriteOutputLine(ctx, ClosingLine(ctx.config));
+}
+
+void EndStreamOnSignal(PrintContext& ctx) {
+  LineSequentialFile& out = ctx.run.outputFile;
+  if (!out.IsOpen()) return;
+  char last[OutputLine::size() + 3];
+  std::size_t n = 0;
+  if (!ctx.engine.closingLineWritten) {
+    ctx.engine.closingLineWritten = 1;
+    const OutputLine closing = ClosingLine(ctx.config);
+    const std::size_t text = TextLength(closing);
+    const bool printer = ctx.config.settings.ToPrinter();
+    if (printer) last[n++] = '\n';
+    std::memcpy(last + n, closing.c, text);
+    n += text;
+    if (!printer) last[n++] = '\r';
+    last[n++] = printer ? '\r' : '\n';
+  }
+  out.EndWithin(last, n, kSignalEndMs, kSignalStallMs);
 }
 
 void FlushOutput(PrintContext& ctx) {
@@ -165,6 +216,41 @@ void FlushOutput(PrintContext& ctx) {
   if (!status.Ok()) RecordFailedWrite(ctx.engine, status);
 }
 
+void ReportOutputAfterFile(PrintContext& ctx) {
+  FlushOutput(ctx);
+  PrintEngine& engine = ctx.engine;
+  LineSequentialFile& out = ctx.run.outputFile;
+  bool broken = engine.writeFailed;
+  FileStatus status = engine.firstFailedWrite;
+  engine.writeFailed = false;
+  if (engine.outputChild > 0 && !engine.childEnded && out.IsOpen()) {
+    int wait = 0;
+    if (PortProcessEnded(engine.outputChild, out.Descriptor(), kEarlyEndWaitMs, wait)) {
+      engine.childEnded = true;
+      engine.childStatus = wait;
+    }
+    // Ended before its input did: what it left unread, and all that
+    // follows, is lost as surely as on a broken pipe.
+    if (engine.childEnded && !broken &&
+        (UnreadBytes(out.Descriptor()) > 0 || !WIFEXITED(wait) || WEXITSTATUS(wait) != 0)) {
+      broken = true;
+      status = FileStatus::FromErrno(EPIPE);
+    }
+  }
+  if (!broken) return;
+  char line[kFirstErrorLineRoom];
+  const std::size_t n = engine.outputChild > 0 ? FirstErrorLine(engine.childErrors, line, sizeof line) : 0;
+  if (n == 0) {
+    ctx.run.messageLine = FileErrorMessage(out.InternalName(), status);
+    return;
+  }
+  // The command's own reason, then the status, all within what the main
+  // screen shows of the message line.
+  char text[kFirstErrorLineRoom + 16];
+  const int length = std::snprintf(text, sizeof text, "%s %s", line, StatusText(status).c);
+  ctx.run.messageLine.Assign(std::string_view(text, length > 0 ? static_cast<std::size_t>(length) : 0));
+}
+
 void CloseOutput(PrintContext& ctx) {
   PrintEngine& engine = ctx.engine;
   LineSequentialFile& out = ctx.run.outputFile;
@@ -172,14 +258,20 @@ void CloseOutput(PrintContext& ctx) {
 
   FlushOutput(ctx);
   if (engine.outputKind == OutputKind::kSocket && out.IsOpen()) DrainSocket(out.Descriptor());
-  out.Close();
+  // A disk that fails only at the close would lose the data unseen.
+  if (out.IsOpen()) {
+    const FileStatus closed = out.Close();
+    if (!closed.Ok()) RecordFailedWrite(engine, closed);
+  }
   if (engine.outputChild > 0)
     EndPortProcess(engine.outputChild, engine.childErrors, out.nameField.Trimmed(),
-                   engine.outputKind == OutputKind::kSpooler, engine.reportFd);
+                   engine.outputKind == OutputKind::kSpooler, engine.reportFd,
+                   engine.childEnded ? &engine.childStatus : nullptr);
   else if (engine.childErrors >= 0)
     ::close(engine.childErrors);
 
-  // The last lines (the printer reset) went after the last file's report.
+  // The last lines (the printer reset) and the close came after the last
+  // file's report.
   if (engine.writeFailed) {
     const Text<80> message = FileErrorMessage(out.InternalName(), engine.firstFailedWrite);
     ::dprintf(engine.reportFd, "DOVRIN: %.*s\n", static_cast<int>(message.Trimmed().size()), message.c);
@@ -189,6 +281,7 @@ void CloseOutput(PrintContext& ctx) {
   engine.outputKind = OutputKind::kNone;
   engine.outputChild = -1;
   engine.childErrors = -1;
+  engine.childEnded = false;
 }
 
 }  // namespace dovrin

@@ -177,15 +177,6 @@ bool IsTheOutputFile(const RunState& run) {
   return S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
-// The output's write failures of this file become the next screen's message.
-void ReportFailedWrites(PrintContext& ctx) {
-  FlushOutput(ctx);
-  PrintEngine& engine = ctx.engine;
-  if (!engine.writeFailed) return;
-  ctx.run.messageLine = FileErrorMessage(ctx.run.outputFile.InternalName(), engine.firstFailedWrite);
-  engine.writeFailed = false;
-}
-
 }  // namespace
 
 PrintEngine::PrintEngine() {
@@ -235,7 +226,9 @@ void PrintOneFile(PrintContext& ctx) {
   text.nameField.Assign(run.fileName.View());
   std::memcpy(engine.headingLine.c + kFileNamePos, run.fileName.c, 16);
 
-  const bool opened = text.OpenInput().Ok();
+  // Opened as a PC user would find it: "letter.txt" finds LETTER.TXT. The
+  // list and the heading keep the name as typed.
+  const bool opened = text.OpenInputIgnoringCase().Ok();
   if (opened && IsTheOutputFile(run)) text.Close();   // refused as if it could not be opened
   if (!opened || !text.IsOpen()) {
     // Whatever the cause, the user is asked for the name again.
@@ -271,7 +264,7 @@ void PrintOneFile(PrintContext& ctx) {
     WriteOutputLine(ctx, feed);
   }
   text.Close();
-  ReportFailedWrites(ctx);
+  ReportOutputAfterFile(ctx);
 }
 
 }  // namespace dovrin

@@ -4,6 +4,7 @@
 // or the destination fields must be locked, it calls back into program
 // control through PrintCallbacks.
 #pragma once
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
@@ -50,7 +51,7 @@ class PrintCallbacks {
   virtual ~PrintCallbacks() = default;
   // Shows the main screen without input (the list with the file now printing).
   virtual void ShowMainScreen() = 0;
-  // Fixes the destination on the main screen just before the output opens.
+  // Fixes the destination on the main screen once the output has opened.
   virtual void LockConfigurationArea() = 0;
   // messageLine was shown once and has been blanked: blank the main screen's
   // message field too and have the whole screen redrawn at its next display.
@@ -82,12 +83,17 @@ struct PrintEngine {
   uint32_t pageCounter = 0;
   FileStatus firstFailedWrite;   // first failed write since the last report
   bool writeFailed = false;
+  // The printer reset that ends the run has been written (also read and
+  // set by the way out on a signal).
+  volatile sig_atomic_t closingLineWritten = 0;
 
   // The output's connection: the process the stream is piped to (or -1), and
   // an unlinked file that collects that process's error output (or -1).
   OutputKind outputKind = OutputKind::kNone;
   int outputChild = -1;
   int childErrors = -1;
+  bool childEnded = false;   // outputChild has ended (and been waited for)
+  int childStatus = 0;       // its wait status then
   bool ignoringSigpipe = false;   // SIGPIPE was ignored for this output
   // Where the reports made when the output is closed go (a printer
   // command's errors, a failed last write). Program control points it away
@@ -124,9 +130,21 @@ void WriteOutputLine(PrintContext& ctx, const OutputLine& line);
 // The same for a text whose length without trailing spaces is known.
 void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n);
 void CloseOutput(PrintContext& ctx);
-// Pushes buffered output to the destination (also safe from the exit path
-// and a signal handler: no allocation, only write).
+// The printer reset after the last file, once per run.
+void WriteClosingLine(PrintContext& ctx);
+// Pushes buffered output to the destination.
 void FlushOutput(PrintContext& ctx);
+// At the end of a file: flushes, and puts what broke the output into
+// messageLine (a failed write, or a printer command or spooler that ended
+// before its input did, with the first line of its error output).
+void ReportOutputAfterFile(PrintContext& ctx);
+// The way out on a terminating signal, async-signal-safe: the stream ends
+// after its last whole line, then the closing line if it was not written
+// yet, as far as the output takes them within kSignalEndMs (less when it
+// takes nothing for kSignalStallMs).
+constexpr int kSignalEndMs = 2000;
+constexpr int kSignalStallMs = 400;
+void EndStreamOnSignal(PrintContext& ctx);
 
 // Printed-files list.
 void ResetPrintedFilesList(PrintEngine& engine);

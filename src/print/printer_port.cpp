@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -25,7 +27,6 @@ namespace dovrin {
 namespace {
 
 constexpr int kConnectTimeoutMs = 10 * 1000;
-constexpr int kSendTimeoutSeconds = 120;    // a printer that stops reading
 constexpr int kDrainTimeoutMs = 10 * 1000;
 constexpr int kChildWaitMs = 60 * 1000;
 
@@ -68,6 +69,17 @@ void WriteAll(int fd, const char* data, std::size_t n) {
     data += w;
     n -= static_cast<std::size_t>(w);
   }
+}
+
+timespec Now() {
+  timespec t;
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return t;
+}
+
+long MillisecondsSince(const timespec& start) {
+  const timespec now = Now();
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
 void SleepMilliseconds(long ms) {
@@ -114,7 +126,8 @@ int MakeErrorCapture() {
   return fd;
 }
 
-// Runs in the child between fork and exec; never returns.
+// Runs in the child between fork and exec; never returns. It starts with
+// every signal blocked (see StartWithInput).
 [[noreturn]] void StartChild(int input, int errors, int report, const char* const argv[]) {
   // Move the descriptors above the standard three first: with a closed
   // standard input the pipe itself may have been given descriptor 0.
@@ -123,14 +136,32 @@ int MakeErrorCapture() {
   report = ::fcntl(report, F_DUPFD_CLOEXEC, 3);
   const int discard = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
 
-  ::signal(SIGPIPE, SIG_DFL);
+  // The program's handlers (which would flush its printer stream, or give
+  // back its terminal) are not the command's: every handled signal gets
+  // its default action before any is let in. One ignored by whoever
+  // started the program stays ignored, except SIGPIPE, which the program
+  // ignores for its own output.
+  struct sigaction dfl;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int s = 1; s < NSIG; ++s) {
+    struct sigaction current;
+    if (s == SIGKILL || s == SIGSTOP || ::sigaction(s, nullptr, &current) != 0) continue;
+    const bool handled = (current.sa_flags & SA_SIGINFO) != 0 ||
+                         (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
+    if (handled || s == SIGPIPE) ::sigaction(s, &dfl, nullptr);
+  }
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
   ::dup2(input, 0);
   if (discard >= 0) ::dup2(discard, 1);
+  // Without its capture the error output is discarded: on the terminal it
+  // would land on the form.
   if (errors >= 0) ::dup2(errors, 2);
+  else if (discard >= 0) ::dup2(discard, 2);
   ::execvp(argv[0], const_cast<char* const*>(argv));
   const int error = errno;
   WriteAll(report, reinterpret_cast<const char*>(&error), sizeof error);
@@ -150,10 +181,16 @@ FileStatus StartWithInput(const char* const argv[], PortConnection& connection) 
     return Refused(error);
   }
   const int errors = MakeErrorCapture();
+  // No signal reaches the child before its dispositions are its own.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &previous);
   const pid_t child = ::fork();
   if (child == 0) StartChild(stream[0], errors, report[1], argv);
-
   const int forkError = errno;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+
   ::close(stream[0]);
   ::close(report[1]);
   if (child < 0) {
@@ -240,11 +277,6 @@ int ConnectWithin(const addrinfo& address, int timeoutMs, int& fdOut) {
     ::close(fd);
     return error;
   }
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-  // A printer that stops taking data fails the write instead of hanging.
-  timeval send{kSendTimeoutSeconds, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send);
   fdOut = fd;
   return 0;
 }
@@ -258,12 +290,20 @@ FileStatus ConnectSocket(const char* address, PortConnection& connection) {
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
+  // The name lookup and the connection share one limit, however many
+  // addresses the name has.
+  const timespec start = Now();
   const int lookup = ::getaddrinfo(host, port, &hints, &found);
   if (lookup != 0) return Refused(lookup == EAI_SYSTEM && errno != 0 ? errno : EHOSTUNREACH);
   int error = EHOSTUNREACH;
   for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+    const long left = kConnectTimeoutMs - MillisecondsSince(start);
+    if (left <= 0) {
+      error = ETIMEDOUT;
+      break;
+    }
     int fd = -1;
-    error = ConnectWithin(*a, kConnectTimeoutMs, fd);
+    error = ConnectWithin(*a, static_cast<int>(left), fd);
     if (error == 0) {
       connection.fd = fd;
       break;
@@ -336,12 +376,9 @@ FileStatus OpenPort(const PortTarget& target, PortConnection& connection) {
 void DrainSocket(int fd) {
   if (::shutdown(fd, SHUT_WR) != 0) return;
   char discard[512];
-  struct timespec start;
-  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  const timespec start = Now();
   for (;;) {
-    struct timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    const long elapsed = MillisecondsSince(start);
     if (elapsed >= kDrainTimeoutMs) return;
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(kDrainTimeoutMs - elapsed));
@@ -353,20 +390,59 @@ void DrainSocket(int fd) {
   }
 }
 
-void EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler, int reportFd) {
+bool PortProcessEnded(int child, int fd, int waitMs, int& status) {
+  long waited = 0;
+  for (;;) {
+    const pid_t r = ::waitpid(child, &status, WNOHANG);
+    if (r == child) return true;
+    if (r < 0 && errno != EINTR) return false;
+    if (waited >= waitMs || UnreadBytes(fd) == 0) return false;
+    SleepMilliseconds(5);
+    waited += 5;
+  }
+}
+
+int UnreadBytes(int fd) {
+  int unread = 0;
+  if (::ioctl(fd, FIONREAD, &unread) != 0) return 0;
+  return unread;
+}
+
+std::size_t FirstErrorLine(int childErrors, char* line, std::size_t room) {
+  if (room == 0) return 0;
+  line[0] = '\0';
+  if (childErrors < 0) return 0;
+  const ssize_t got = ::pread(childErrors, line, room - 1, 0);
+  std::size_t n = got > 0 ? static_cast<std::size_t>(got) : 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (line[i] == '\n' || line[i] == '\r') {
+      n = i;
+      break;
+    }
+  }
+  line[n] = '\0';
+  return n;
+}
+
+void EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler, int reportFd,
+                    const int* endedStatus) {
   const int nameLength = static_cast<int>(portName.size());
   const char* what = spooler ? "the print spooler (lp)" : "the printer command";
-  int status = 0;
-  bool ended = false;
+  int status = endedStatus != nullptr ? *endedStatus : 0;
+  bool ended = endedStatus != nullptr;
   long waited = 0;
   long step = 1;
-  for (;;) {
+  int waitError = 0;
+  while (!ended) {
     const pid_t r = ::waitpid(child, &status, WNOHANG);
     if (r == child) {
       ended = true;
       break;
     }
-    if (r < 0 && errno != EINTR) break;
+    if (r < 0 && errno != EINTR) {
+      waitError = errno;
+      break;
+    }
     if (waited >= kChildWaitMs) break;
     SleepMilliseconds(step);
     waited += step;
@@ -388,7 +464,10 @@ void EndPortProcess(int child, int childErrors, std::string_view portName, bool 
 
   char message[200];
   int n = 0;
-  if (!ended) {
+  if (waitError != 0) {
+    n = std::snprintf(message, sizeof message, "DOVRIN: %s for %.*s could not be waited for: %s\n", what,
+                      nameLength, portName.data(), std::strerror(waitError));
+  } else if (!ended) {
     n = std::snprintf(message, sizeof message, "DOVRIN: %s for %.*s is still running; it was left to finish\n",
                       what, nameLength, portName.data());
   } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {

@@ -24,6 +24,9 @@ struct PortTarget {
   const char* text = "";   // NUL-terminated; lives as long as the environment
 };
 
+// How long a network printer may take no data before the write fails.
+constexpr int kNetworkStallMs = 120 * 1000;
+
 // The name is the port's used part without its colon, at most 4 characters.
 PortTarget ResolvePrinterPort(std::string_view portName);
 
@@ -45,9 +48,24 @@ FileStatus OpenPort(const PortTarget& target, PortConnection& connection);
 // bounded time. The caller closes the descriptor afterwards.
 void DrainSocket(int fd);
 
-// Waits a bounded time for the port's process after its input was closed,
-// copies what it wrote to its error output to reportFd and reports there an
-// end other than exit status 0. portName says which output it was.
-void EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler, int reportFd);
+// After a file: whether the port's process has ended (its wait status in
+// status). While it runs and has not taken all that was written to fd it is
+// given up to waitMs, so one that fails at once is seen at the file it
+// broke.
+bool PortProcessEnded(int child, int fd, int waitMs, int& status);
+
+// Bytes written to the pipe fd that its reader has not taken.
+int UnreadBytes(int fd);
+
+// The first line the port's process wrote to its error output, without its
+// line end, NUL-terminated in line; its length (0 when there is none).
+std::size_t FirstErrorLine(int childErrors, char* line, std::size_t room);
+
+// Waits a bounded time for the port's process after its input was closed
+// (unless endedStatus gives its wait status: it ended before), copies what
+// it wrote to its error output to reportFd and reports there an end other
+// than exit status 0. portName says which output it was.
+void EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler, int reportFd,
+                    const int* endedStatus = nullptr);
 
 }  // namespace dovrin

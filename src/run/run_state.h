@@ -9,6 +9,28 @@
 
 namespace dovrin {
 
+// Every configuration file read in the run (at start-up and by F2), by
+// device and inode, so the output never overwrites one under any name.
+struct ReadConfigurations {
+  static constexpr int kCapacity = 32;
+  uint64_t device[kCapacity] = {};
+  uint64_t inode[kCapacity] = {};
+  int count = 0;
+
+  void Add(uint64_t dev, uint64_t ino) {
+    if (Holds(dev, ino)) return;
+    // Full: the newest takes the last place.
+    const int at = count < kCapacity ? count++ : kCapacity - 1;
+    device[at] = dev;
+    inode[at] = ino;
+  }
+  bool Holds(uint64_t dev, uint64_t ino) const {
+    for (int i = 0; i < count; ++i)
+      if (device[i] == dev && inode[i] == ino) return true;
+    return false;
+  }
+};
+
 struct RunState {
   Text<30> fileName;
   Text<80> messageLine;
@@ -16,6 +38,7 @@ struct RunState {
   int16_t mainKey = 0;
   Text<52> configFileName;
   int16_t lastReturnCode = 0;   // result of the last library service call
+  ReadConfigurations readConfigurations;
 
   // The text being printed, the printer stream, the configuration file.
   LineSequentialFile textFile{"XELRCD", 200};

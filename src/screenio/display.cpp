@@ -46,7 +46,8 @@ void ScreenHandler::FirstCallInitialisation() {
     image_[i * 2] = kBlank;
     image_[i * 2 + 1] = kBlankAttribute;
   }
-  // The shared pickup buffer would be opened here.
+  // Unavailable, the shared copy and paste do nothing for the whole run.
+  if (build_ == HandlerBuild::Library) pickup_.Open(pickupName_);
   ApplyOptions();
 
   int rows = console_.Rows();
@@ -66,6 +67,7 @@ void ScreenHandler::FirstCallInitialisation() {
       kind_ = DisplayKind::Colour;
       break;
   }
+  console_.UseKind(kind_);
   screenRows_ = std::clamp(rows, 25, 255);
   lastLinePosition_ = (screenRows_ - 1) * 80 + 1;
 
@@ -310,6 +312,10 @@ void ScreenHandler::FullRepaint() {
   console_.Show(image_, 0, kScreenCells * 2);
 }
 
-void ScreenHandler::BeepOnce() { console_.Beep(); }
+void ScreenHandler::BeepOnce() {
+  // The DOS build's beep is three short tones.
+  const int tones = build_ == HandlerBuild::Dos ? 3 : 1;
+  for (int i = 0; i < tones; ++i) console_.Beep();
+}
 
 }  // namespace dovrin

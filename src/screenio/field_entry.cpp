@@ -2,6 +2,8 @@
 // that reads keys until a terminating key, the key table and key codes,
 // and the dispatch of every editing key to its action. The actions are in
 // editing_keys.cpp and cursor_moves.cpp; drawing is display.cpp's.
+#include <cstdlib>
+
 #include "screenio/screen_handler.h"
 
 namespace dovrin {
@@ -90,13 +92,24 @@ KeyEvent ScreenHandler::ReadKey() {
       FullRepaint();
       continue;
     }
-    // Ctrl+C has no effect: signals from the keyboard are off.
-    if (!IsExtended(key) && key.character == kCtrlC) continue;
+    // Ctrl+C has no effect: signals from the keyboard are off. The DOS
+    // build counts it.
+    if (!IsExtended(key) && key.character == kCtrlC) {
+      if (build_ == HandlerBuild::Dos) NoteCtrlC();
+      continue;
+    }
+    ctrlCPending_ = false;
     return key;
   }
 }
 
 void ScreenHandler::RunFieldEntry() {
+  // Nothing to enter into: a beep, as for any key that cannot be used.
+  if (fields_ == nullptr || data_ == nullptr) {
+    BeepOnce();
+    control_->editCount.set(0);
+    return;
+  }
   inEntry_ = true;
   drawn_ = true;
   editCount_ = 0;
@@ -144,6 +157,7 @@ void ScreenHandler::KeyboardPeek() {
     }
     if (!IsExtended(key) && key.character == kCtrlC) {
       keyboard_.Read();
+      if (build_ == HandlerBuild::Dos) NoteCtrlC();
       continue;
     }
     if (TerminatingKeyCode(key, keyCode)) keyboard_.Read();
@@ -152,13 +166,12 @@ void ScreenHandler::KeyboardPeek() {
   control_->keyCode.setSigned(keyCode);
 }
 
-void ScreenHandler::ExtrasKey() { BeepOnce(); }
-
 void ScreenHandler::CarryOutEditingKey(const KeyEvent& key) {
   const bool extended = IsExtended(key);
   const uint8_t c = key.character;
   const bool esc = !extended && c == kEscCharacter && key.scan == kEscScan;
   if (!esc && !(!extended && c == kCtrlD)) escPrefix_ = false;
+  if (CarryOutExtrasKey(key)) return;
 
   if (extended) {
     switch (key.scan) {
@@ -178,12 +191,6 @@ void ScreenHandler::CarryOutEditingKey(const KeyEvent& key) {
         EmptyStack();
         FullRepaint();
         return;
-      case 0x96:   // Ctrl+keypad *: screen capture
-      case 0x8E:   // Ctrl+keypad -: local paste
-      case 0x90:   // Ctrl+keypad +: local copy
-        if (key.scan != 0x96) EmptyStack();   // copy and paste empty it, capture keeps it
-        ExtrasKey();
-        return;
       case 0x20: DeleteWord(); return;
       case 0x11: spaceWord_ = !spaceWord_; return;       // Alt+W
       case 0x21: wordStop_ = !wordStop_; return;         // Alt+F
@@ -193,16 +200,6 @@ void ScreenHandler::CarryOutEditingKey(const KeyEvent& key) {
     }
   }
 
-  // Keypad + and - are the shared copy and paste unless they type.
-  if ((c == '+' && key.scan == 0x4E) || (c == '-' && key.scan == 0x4A)) {
-    if (keypadTyping_) {
-      TypeCharacter(c);
-    } else {
-      EmptyStack();
-      ExtrasKey();
-    }
-    return;
-  }
   if (c >= 0x20 && c != 0x7F) {
     TypeCharacter(c);
     return;
@@ -212,27 +209,92 @@ void ScreenHandler::CarryOutEditingKey(const KeyEvent& key) {
     case 0x09: Tab(); return;
     case 0x0A: NewLine(); return;
     case 0x7F: ToggleInsertMode(); return;
-    case kCtrlD:   // state dump, only after an Esc
-      if (escPrefix_) ExtrasKey();
-      return;
     default: break;
-  }
-  if (esc) {   // a first Esc sets the prefix, a second starts the command shell
-    if (noShell_) {
-      BeepOnce();
-      return;
-    }
-    EmptyStack();
-    if (!escPrefix_) {
-      escPrefix_ = true;
-      return;
-    }
-    ExtrasKey();
-    return;
   }
   if (c == 0x1B && key.scan == 0x1A) { ChangeCase(false); return; }   // Ctrl+[
   if (c == 0x1D && key.scan == 0x1B) { ChangeCase(true); return; }    // Ctrl+]
   BeepOnce();
+}
+
+bool ScreenHandler::CarryOutExtrasKey(const KeyEvent& key) {
+  const bool dos = build_ == HandlerBuild::Dos;
+  if (IsExtended(key)) {
+    switch (key.scan) {
+      case 0x96:   // Ctrl+keypad *: screen capture; the DOS build's is Ctrl+PrtSc
+        if (dos) return false;
+        WriteScreenCapture();
+        return true;
+      case 0x72:   // Ctrl+PrtSc
+        if (!dos) return false;
+        WriteScreenCapture();
+        return true;
+      case 0x8E:   // Ctrl+keypad -; no action in the DOS build
+        if (!dos) LocalPaste();
+        return true;
+      case 0x90:   // Ctrl+keypad +; no action in the DOS build
+        if (!dos) LocalCopy();
+        return true;
+      default:
+        return false;
+    }
+  }
+  const uint8_t c = key.character;
+  // Keypad + and - are the shared copy and paste (the local ones in the
+  // DOS build) unless they type.
+  const bool keypadPlus = c == '+' && key.scan == 0x4E;
+  const bool keypadMinus = c == '-' && key.scan == 0x4A;
+  if (keypadPlus || keypadMinus) {
+    if (keypadTyping_) {
+      TypeCharacter(c);
+    } else if (keypadPlus) {
+      if (dos) LocalCopy();
+      else SharedCopy();
+    } else {
+      if (dos) LocalPaste();
+      else SharedPaste();
+    }
+    return true;
+  }
+  // A terminal that can send Ctrl+PrtSc at all (the Linux console) sends
+  // it as the byte of Ctrl+\.
+  if (dos && c == 0x1C) {
+    WriteScreenCapture();
+    return true;
+  }
+  if (c == kCtrlD) {   // state dump, only after an Esc
+    if (escPrefix_) WriteStateDump();
+    return true;
+  }
+  if (c == kEscCharacter && key.scan == kEscScan) {
+    EscKey();
+    return true;
+  }
+  return false;
+}
+
+void ScreenHandler::EscKey() {
+  // A first Esc sets the prefix, a second starts the command shell.
+  if (noShell_) {
+    BeepOnce();
+    return;
+  }
+  EmptyStack();
+  if (!escPrefix_) {
+    escPrefix_ = true;
+    return;
+  }
+  StartCommandShell();
+}
+
+void ScreenHandler::NoteCtrlC() {
+  if (!ctrlCPending_) {
+    ctrlCPending_ = true;
+    return;
+  }
+  // The normal way out: the terminal is given back here, the program's own
+  // exit handlers finish its output.
+  console_.GiveBack();
+  std::exit(3);
 }
 
 // ---- fields ----

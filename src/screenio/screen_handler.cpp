@@ -5,8 +5,9 @@
 
 namespace dovrin {
 
-ScreenHandler::ScreenHandler(Console& console, Keyboard& keyboard, const HandlerOptions& options)
-    : console_(console), keyboard_(keyboard), options_(options) {
+ScreenHandler::ScreenHandler(Console& console, Keyboard& keyboard, const HandlerOptions& options,
+                             HandlerBuild build, const char* pickupName)
+    : console_(console), keyboard_(keyboard), options_(options), build_(build), pickupName_(pickupName) {
   for (int i = 0; i < kMapCells; ++i) {
     map_[i * 2] = ' ';
     map_[i * 2 + 1] = 0x07;
@@ -15,6 +16,7 @@ ScreenHandler::ScreenHandler(Console& console, Keyboard& keyboard, const Handler
     image_[i * 2] = ' ';
     image_[i * 2 + 1] = 0x07;
   }
+  for (unsigned char& c : localCopy_) c = ' ';
 }
 
 int16_t ScreenHandler::Call(MapControl* control, FieldEntry* fields, unsigned char* data, BigEndian16* colours,
@@ -46,6 +48,9 @@ int16_t ScreenHandler::Call(MapControl* control, FieldEntry* fields, unsigned ch
   if (functions & kFunctionEntry) RunFieldEntry();
   if (functions & kFunctionEnd) EndFunction();
   if (functions & kFunctionPeek) KeyboardPeek();
+  // The DOS build leaves the cursor where the handler has it after a call
+  // that only drew.
+  if (build_ == HandlerBuild::Dos && !(functions & kFunctionEntry) && drawn_) PlaceScreenCursor(cursor_);
 
   forced_ = false;
   return 0;

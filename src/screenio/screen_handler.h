@@ -10,14 +10,18 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screenio/handler_options.h"
+#include "screenio/pickup_buffer.h"
 #include "screenio/wsio.h"
 
 namespace dovrin {
 
 class ScreenHandler {
  public:
-  // The options are applied at the first call.
-  ScreenHandler(Console& console, Keyboard& keyboard, const HandlerOptions& options = {});
+  // The options are applied at the first call. The shared pickup buffer
+  // is the user's own block unless `pickupName` names another object (a
+  // test's); the DOS build has none.
+  ScreenHandler(Console& console, Keyboard& keyboard, const HandlerOptions& options = {},
+                HandlerBuild build = HandlerBuild::Library, const char* pickupName = nullptr);
 
   // One WSIO call.
   int16_t Call(MapControl* control, FieldEntry* fields, unsigned char* data,
@@ -27,6 +31,7 @@ class ScreenHandler {
   const uint8_t* ScreenImage() const { return image_; }
   const uint8_t* MapBuffer() const { return map_; }
   bool InsertMode() const { return insertMode_; }
+  bool SharedPickupAvailable() const { return pickup_.Available(); }
 
  private:
   // The blocks of the current call.
@@ -115,9 +120,10 @@ class ScreenHandler {
   // Waits for the next key that is not Ctrl+C, repainting on a resize.
   KeyEvent ReadKey();
   void CarryOutEditingKey(const KeyEvent& key);
-  // The facilities behind some keys (copy, paste, screen capture, state
-  // dump, command shell) are not part of this handler yet: they beep.
-  void ExtrasKey();
+  // The keys that act outside the screen: copy, paste, capture, Esc.
+  bool CarryOutExtrasKey(const KeyEvent& key);
+  // DOS build: a second Ctrl+C in a row ends the program with exit code 3.
+  void NoteCtrlC();
 
   // Fields as entry sees them (field_entry.cpp).
   enum class Counting { Unprotected, ProtectedNumeric, All };
@@ -178,6 +184,33 @@ class ScreenHandler {
   int stackDepth_ = 0;
   bool escPrefix_ = false;
   bool shortKeyTable_ = false;        // Shift+Ins/Del are editing keys
+
+  // ---- extras (copy_paste.cpp, capture_files.cpp, shell_key.cpp) ----
+  // The characters shown from the cursor to the end of its field (protected
+  // fields count), at most 80, cut at the last non-space; false after a
+  // beep when the cursor is in no field.
+  bool CopyFromScreen(unsigned char* text, int& length);
+  void LocalCopy();
+  void SharedCopy();
+  void LocalPaste();
+  void SharedPaste();
+  // Types the characters as the user would, from the cursor, until all are
+  // typed, one is refused or a field's last position is filled; the cursor
+  // goes back to where the paste started.
+  void Paste(const unsigned char* text, int length);
+  void WriteScreenCapture();
+  void WriteStateDump();
+  void EscKey();
+  void StartCommandShell();
+
+  const HandlerBuild build_;
+  const char* const pickupName_;
+  PickupBuffer pickup_;
+  unsigned char localCopy_[kPickupCharacters];
+  int localCopyLength_ = 0;
+  int captureCounter_ = 999;   // the number of the last file written
+  int dumpCounter_ = 999;
+  bool ctrlCPending_ = false;  // DOS build: the last key was Ctrl+C
 
   // ---- options (extras) ----
   bool spaceWord_ = false;

@@ -12,16 +12,22 @@
 namespace dovrin {
 namespace {
 
+HandlerBuild processBuild = HandlerBuild::Library;
+
 ScreenHandler& ProcessHandler() {
   static TerminalConsole* const console = new TerminalConsole();
   static TerminalKeyboard* const keyboard = new TerminalKeyboard();
   // The user's options (the $WSOPT variable) are read here, at the first
-  // call; until they are parsed every run gets the defaults.
-  static ScreenHandler* const handler = new ScreenHandler(*console, *keyboard, HandlerOptions{});
+  // call.
+  static ScreenHandler* const handler =
+      new ScreenHandler(*console, *keyboard, HandlerOptionsFromEnvironment(), processBuild);
   return *handler;
 }
 
 }  // namespace
+
+void SelectHandlerBuild(HandlerBuild build) { processBuild = build; }
+
 }  // namespace dovrin
 
 extern "C" __attribute__((visibility("default"))) int16_t WSIO(void* control, void* fields, void* data, void* colours,

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/big_endian.h"
+#include "screenio/handler_options.h"
 
 namespace dovrin {
 
@@ -102,6 +103,10 @@ constexpr int kMapRows = 24;
 constexpr int kScreenColumns = 80;
 constexpr int kMapCells = kMapRows * kScreenColumns;   // 1920
 constexpr int kScreenCells = 25 * kScreenColumns;      // 2000
+
+// Which build the process-wide handler behind WSIO behaves as; the program
+// that links the handler in as its DOS build says so before its first call.
+void SelectHandlerBuild(HandlerBuild build);
 
 }  // namespace dovrin
 

@@ -18,6 +18,16 @@ if "$work/binding_probe" >"$work/out" 2>"$work/err"; then fail "bound without a 
 grep -q "cannot load the library $work/libvivoraru.so" "$work/err" || fail "message: $(cat "$work/err")"
 [[ $(wc -l <"$work/err") -ge 1 ]] || fail "nothing on stderr"
 
+# The program itself, on a terminal, says so once, with its own prefix.
+cp "$BUILD_DIR/bin/dovrin" "$work/dovrin"
+socket="dovrin-binding-$$-$RANDOM"
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 "cd '$work' && ./dovrin 2>dovrin.err; echo \$? >dovrin.rc"
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+for ((i = 0; i < 100; i++)); do [[ -s $work/dovrin.rc ]] && break; sleep 0.1; done
+[[ $(cat "$work/dovrin.rc") == 1 ]] || fail "dovrin without its library: exit code $(cat "$work/dovrin.rc")"
+grep -q "^dovrin: cannot start: cannot load the library $work/libvivoraru.so" "$work/dovrin.err" ||
+  fail "dovrin's message: $(cat "$work/dovrin.err")"
+
 # A stand-in library that lacks DOS_FIND_NEXT.
 cat >"$work/standin.c" <<'C'
 #include <stdint.h>

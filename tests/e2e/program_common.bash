@@ -38,16 +38,45 @@ config() {
 
 # start [XELCFG value]: runs dovrin in the scratch directory. When it ends,
 # its exit code goes to rc and the terminal modes before and after it to
-# stty.before and stty.after, then the pane shows PROGRAM-ENDED.
+# stty.before and stty.after, then the pane shows PROGRAM-ENDED. Shell text
+# in start_prefix runs before it in the pane's shell, start_runner is a
+# command that runs the program (setpriv ...); with start_stderr set the
+# program's error output goes to that file of the scratch directory.
+# start_env may hold more assignments for env (quoted for the shell), such
+# as "'\$WSOPT=MDA'", which no shell can export.
 start() {
   local xelcfg=${1:-}
-  local env=""
-  [[ -n $xelcfg ]] && env="XELCFG='$xelcfg'"
+  local env="${start_env:-}" errors=""
+  [[ -n $xelcfg ]] && env="$env XELCFG='$xelcfg'"
+  [[ -n ${start_stderr:-} ]] && errors="2>'$work/$start_stderr'"
   date +%m%d%y >"$work/date.before"
   tmx new-session -d -s main -x 80 -y 25 \
-    "cd '$work' && stty -g >stty.before; env -u XELCFG LANG=C.UTF-8 LC_ALL= $env '$DOVRIN' ignored arguments; echo \$? >rc; stty -g >stty.after; echo PROGRAM-ENDED; exec sleep 600" \; \
+    "cd '$work' && ${start_prefix:-} stty -g >stty.before; env -u XELCFG LANG=C.UTF-8 LC_ALL= $env ${start_runner:-} '$DOVRIN' ignored arguments $errors; echo \$? >rc; stty -g >stty.after; echo PROGRAM-ENDED; exec sleep 600" \; \
     set -s escape-time 10
   wait_for "Filename/Ext:"
+}
+
+# program_pid: the process id of the dovrin running in the pane.
+program_pid() {
+  local pane program="" i
+  pane=$(tmx display -p -t main '#{pane_pid}')
+  for ((i = 0; i < 100; i++)); do
+    program=$(pgrep -P "$pane" -x dovrin || true)
+    [[ -n $program ]] && break
+    sleep 0.1
+  done
+  [[ -n $program ]] || fail "dovrin's process not found"
+  echo "$program"
+}
+
+# gone_within SECONDS PID: true when the process ends within that time.
+gone_within() {
+  local i
+  for ((i = 0; i < $1 * 20; i++)); do
+    kill -0 "$2" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  return 1
 }
 
 # wait_for TEXT [seconds]: until the screen shows TEXT.

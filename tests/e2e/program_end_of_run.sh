@@ -34,14 +34,7 @@ start XELCFG.CFG
 type_text "slow.txt"
 keys Enter
 wait_for "slow.txt           "
-pane=$(tmx display -p -t main '#{pane_pid}')
-program=""
-for ((i = 0; i < 100; i++)); do
-  program=$(pgrep -P "$pane" -x dovrin || true)
-  [[ -n $program ]] && break
-  sleep 0.1
-done
-[[ -n $program ]] || fail "dovrin's process not found"
+program=$(program_pid)
 # The first page is printed when line 116 arrives; give it time to get there.
 sleep 1
 kill -TERM "$program"

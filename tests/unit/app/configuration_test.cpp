@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../support/temp_directory.h"
 
@@ -247,24 +248,30 @@ TEST_F(ConfigurationLoading, DirectoryOfThatNameIsNotAFile) {
 
 int16_t ReportsEveryNameFound(void*, void*) { return 0; }
 
-TEST_F(ConfigurationLoading, OpenFailureIsReportedThenReplacedByTheReadFailure) {
-  // A lookup that finds what cannot be opened: the failures of the open and
-  // of the read that follows are both reported; the second one stays.
+TEST_F(ConfigurationLoading, OpenFailureIsReportedOnceWithItsOwnStatus) {
+  // A lookup that finds what cannot be opened: the open's failure is
+  // reported once, on the message line and as one console line, and the
+  // built-in record stays.
   struct Case {
     std::string path;
     const char* openStatus;
   };
-  const Case cases[] = {{dir.MakeDirectory("CFGDIR"), "9/021"}, {dir.Path("GONE.CFG"), "9/002"}};
+  const std::string unreadable = dir.Write("LOCKED.CFG", DistinctRecord());
+  ::chmod(unreadable.c_str(), 0);
+  // Root reads any file: then that case shows nothing.
+  const bool canReadAnything = ::access(unreadable.c_str(), R_OK) == 0;
+  std::vector<Case> cases = {{dir.MakeDirectory("CFGDIR"), "9/021"}, {dir.Path("GONE.CFG"), "9/002"}};
+  if (!canReadAnything) cases.push_back({unreadable, "9/013"});
   for (const Case& c : cases) {
     EnvironmentGuard env("XELCFG", c.path);
     Startup s;
     s.services.dosff = &ReportsEveryNameFound;
     s.Run();
-    const std::string first = Pad(std::string("Error on file XELCNF, file status ") + c.openStatus, 80);
-    const std::string second = Pad("Error on file XELCNF, file status 9/009", 80);
-    EXPECT_EQ(s.console, first + "\n" + second + "\n") << c.path;
-    EXPECT_EQ(s.run.messageLine.View(), second);
+    const std::string line = Pad(std::string("Error on file XELCNF, file status ") + c.openStatus, 80);
+    EXPECT_EQ(s.console, line + "\n") << c.path;
+    EXPECT_EQ(s.run.messageLine.View(), line);
     EXPECT_EQ(Bytes(s.config), BuiltInWithoutFonts());
+    EXPECT_FALSE(s.run.configFile.IsOpen());
   }
 }
 

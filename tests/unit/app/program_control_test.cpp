@@ -283,11 +283,6 @@ TEST_F(ProgramTest, AnInvalidEntryNeverReachesTheMainLoop) {
 
 TEST_F(ProgramTest, StepsStillToComeSayTheyAreNotAvailable) {
   Start();
-  h.Type("CTL");
-  h.Enter();
-  EXPECT_TRUE(MainLoopPass(*program));
-  EXPECT_EQ(program->run.messageLine.Trimmed(), program_message::kControlFileNotAvailable);
-  EXPECT_FALSE(program->run.outputPending);
   h.F(4);
   EXPECT_TRUE(MainLoopPass(*program));
   EXPECT_EQ(program->run.messageLine.Trimmed(), program_message::kBrowserNotAvailable);

@@ -430,6 +430,20 @@ TEST(GetEnvString, UnsetVariableLeavesBufferAlone) {
   EXPECT_NE(DOS_GET_ENV_STRING(empty, buffer), 0);
 }
 
+TEST(GetEnvString, TheDosBuildGives16ForAnUnsetVariable) {
+  unsigned char buffer[128];
+  std::memset(buffer, 0, sizeof buffer);
+  char name[] = "DOVRIN_TEST_VALUE";
+  {
+    EnvironmentGuard env("DOVRIN_TEST_VALUE", std::nullopt);
+    EXPECT_EQ(DOS_GET_ENV_STRING_DOS_BUILD(name, buffer), kValueTooLong);
+    EXPECT_EQ(buffer[0], 0);
+  }
+  EnvironmentGuard env("DOVRIN_TEST_VALUE", "set");
+  EXPECT_EQ(DOS_GET_ENV_STRING_DOS_BUILD(name, buffer), 0);
+  EXPECT_STREQ(reinterpret_cast<char*>(buffer), "set");
+}
+
 TEST(Services, NullArgumentsAreRefused) {
   unsigned char bytes[64] = {};
   EXPECT_EQ(BITOP(nullptr, bytes, bytes, bytes, bytes), kInvalidArgument);

@@ -1,7 +1,9 @@
 #include "platform/line_file.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -180,6 +182,23 @@ TEST(LineFile, RandomTextReadsAsTheByteRulesSay) {
   }
 }
 
+// Whether a full record's line goes on: only when more of it follows
+// before its line end.
+TEST(LineFile, AFullRecordSaysWhetherItsLineContinues) {
+  TempDirectory dir;
+  LineSequentialFile file("XELCTL", 4);
+  file.nameField.Assign(dir.Write("IN.TXT", "abcd\nabcdef\nab\nabcd\r\r\nabcde"));
+  ASSERT_TRUE(file.OpenInput().Ok());
+  char record[4];
+  const bool expected[] = {false, true, false, false, false, true, false};
+  for (bool continues : expected) {
+    ASSERT_TRUE(file.ReadRecord(record).Ok());
+    EXPECT_EQ(file.LastRecordContinues(), continues) << std::string(record, 4);
+  }
+  EXPECT_TRUE(file.ReadRecord(record).AtEnd());
+  EXPECT_FALSE(file.LastRecordContinues());
+}
+
 TEST(LineFile, OpenAndUseFailuresLeaveSystemErrorStatus) {
   TempDirectory dir;
   LineSequentialFile file("XELCNF", 1720);
@@ -193,6 +212,21 @@ TEST(LineFile, OpenAndUseFailuresLeaveSystemErrorStatus) {
   file.nameField.Assign(dir.MakeDirectory("ADIR"));
   EXPECT_EQ(Status(file.OpenInput()), ErrorStatus(EISDIR));
   EXPECT_FALSE(file.IsOpen());
+
+  // Devices and sockets are no text: one would be read for ever. They are
+  // not found.
+  const std::string socketPath = dir.Path("SOCK");
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (const std::string& name : {std::string("/dev/zero"), std::string("/dev/null"), socketPath}) {
+    file.nameField.Assign(name);
+    EXPECT_EQ(Status(file.OpenInput()), ErrorStatus(ENOENT)) << name;
+    EXPECT_FALSE(file.IsOpen()) << name;
+  }
+  ::close(listening);
 
   file.nameField.Assign(dir.Path("NODIR/OUT.PRT"));
   EXPECT_EQ(Status(file.OpenOutput()), ErrorStatus(ENOENT));
@@ -323,31 +357,54 @@ TEST(FileErrorMessage, StatusShownAsTheSystemShowsIt) {
 namespace dovrin {
 namespace {
 
-// A signal whose handler flushes the file (the program's way out on
-// SIGTERM) arrives while a flush is blocked on a slow reader: the bytes
-// still reach the reader exactly once.
-LineSequentialFile* flushedBySignal = nullptr;
-void FlushOnSignal(int) { flushedBySignal->Flush(); }
+// The way out on a signal (EndWithin from the handler) while a flush
+// waits for a slow reader: every byte reaches the reader exactly once, the
+// flush goes on afterwards with what is left, and a partly buffered line
+// never goes out. Each case: how long the reader waits before it drains
+// the pipe, and what the handler adds as the last line.
+LineSequentialFile* endedBySignal = nullptr;
+const char* lastLineOnSignal = "";
+bool endedWhole = false;
+void EndOnSignal(int) {
+  endedWhole = endedBySignal->EndWithin(lastLineOnSignal, std::strlen(lastLineOnSignal), 2000, 400);
+}
 
-TEST(LineFileWriting, SignalDuringFlushWritesNothingTwice) {
+struct SignalCase {
+  const char* name;
+  int drainAfterMs;         // the reader starts reading this long after the signal
+  const char* lastLine;     // added by the handler
+  bool partialLine;         // a line is being written when the signal comes
+  bool whole;               // EndWithin sent everything
+};
+
+class LineFileSignal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(LineFileSignal, SignalDuringFlushWritesNothingTwice) {
+  const SignalCase& c = GetParam();
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
   ::fcntl(pipeFds[1], F_SETPIPE_SZ, 4096);
   static LineSequentialFile file("XELOUT", 200);
-  flushedBySignal = &file;
+  endedBySignal = &file;
+  lastLineOnSignal = c.lastLine;
+  endedWhole = false;
   ASSERT_TRUE(file.AttachOutput(pipeFds[1]).Ok());
   sigset_t usr1;
   sigemptyset(&usr1);
   sigaddset(&usr1, SIGUSR1);
-  file.HoldDuringFlush(usr1);
+  file.HoldDuringWrites(usr1);
   struct sigaction action {}, previous{};
-  action.sa_handler = FlushOnSignal;
+  action.sa_handler = EndOnSignal;
   sigemptyset(&action.sa_mask);
   ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
 
   std::string sent;
   for (int i = 0; sent.size() < 60000; ++i) sent += "line " + std::to_string(i) + "\n";
   ASSERT_TRUE(file.Write(sent.data(), sent.size()).Ok());
+  file.MarkLineEnd();
+  if (c.partialLine) {
+    ASSERT_TRUE(file.Write("half a li", 9).Ok());
+  }
 
   // The reader signals the writer once the flush has filled the pipe, then
   // drains it to the end.
@@ -356,19 +413,37 @@ TEST(LineFileWriting, SignalDuringFlushWritesNothingTwice) {
   std::thread reader([&] {
     ::usleep(100 * 1000);
     ::pthread_kill(writer, SIGUSR1);
-    ::usleep(100 * 1000);
+    ::usleep(static_cast<useconds_t>(c.drainAfterMs) * 1000);
     char chunk[4096];
     ssize_t n;
     while ((n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<std::size_t>(n));
   });
-  EXPECT_TRUE(file.Flush().Ok());
+  file.Flush();
   file.Close();
   reader.join();
   ::close(pipeFds[0]);
   ::sigaction(SIGUSR1, &previous, nullptr);
-  EXPECT_EQ(received.size(), sent.size());
-  EXPECT_TRUE(received == sent);
+  EXPECT_EQ(endedWhole, c.whole);
+  // Whatever the handler could not send, the flush it interrupted sends
+  // after it: the lines once each, in order, then the handler's last line
+  // if it got out, then the rest of the buffer when the handler ended early.
+  ASSERT_GE(received.size(), sent.size());
+  EXPECT_TRUE(received.compare(0, sent.size(), sent) == 0);
+  const std::string tail = received.substr(sent.size());
+  if (c.whole) {
+    EXPECT_EQ(tail, c.lastLine);
+  }
+  if (!c.partialLine) {
+    EXPECT_EQ(tail.find("half"), std::string::npos);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineFileSignal,
+    ::testing::Values(SignalCase{"ReaderDrainsSoon", 100, "", false, true},
+                      SignalCase{"ClosingLineAfterTheLastWholeLine", 100, "RESET\r\n", true, true},
+                      SignalCase{"ReaderStalledPastTheLimit", 1500, "RESET\r\n", true, false}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dovrin

@@ -24,6 +24,7 @@ class RecordingConsole : public TerminalConsole {
   int rows;
   int columns;
   unsigned generation = 0;
+  bool refuse = false;   // the terminal takes nothing
 
   std::string AllSent() const {
     std::string all;
@@ -33,7 +34,11 @@ class RecordingConsole : public TerminalConsole {
 
  protected:
   bool TakeTerminal() override { return true; }
-  void Send(const std::string& bytes) override { sends.push_back(bytes); }
+  bool Send(const std::string& bytes) override {
+    if (refuse) return false;
+    sends.push_back(bytes);
+    return true;
+  }
   void QuerySize(int& r, int& c) override {
     r = rows;
     c = columns;
@@ -347,6 +352,23 @@ TEST(TerminalConsole, OnlyCellsThatDifferAreSent) {
   console.Show(image.data(), (6 * 80 + 20) * 2, 6);
   ASSERT_EQ(console.sends.size(), 1u);
   EXPECT_EQ(console.sends[0], "\033[7;21HA B\033[H");
+}
+
+// A write the terminal refused shows nothing: the same cells are sent
+// again at the next call instead of counting as shown.
+TEST(TerminalConsole, RefusedWriteIsSentAgain) {
+  RecordingConsole console({DisplayKind::Colour, true});
+  console.Start();
+  std::vector<uint8_t> image = FilledImage(' ', 0x1F);
+  console.SetCursorPosition(0, 0);
+  console.Show(image.data(), 0, 4000);
+  image[(4 * 80 + 9) * 2] = 'X';
+  console.refuse = true;
+  console.Show(image.data(), 0, 4000);
+  console.refuse = false;
+  console.sends.clear();
+  console.Show(image.data(), 0, 4000);
+  EXPECT_NE(console.AllSent().find('X'), std::string::npos) << "the refused cell was counted as shown";
 }
 
 TEST(TerminalConsole, ClearedCellsAreKnown) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstring>
 #include <thread>
@@ -63,21 +64,89 @@ TEST_F(OutputTest, ExistingDiskFileIsReplaced) {
   EXPECT_EQ(ReadFile("DOVRIN.PRT"), Disk(TwoLineRunLines()));
 }
 
-// The configuration file is never written: a disk output naming it, by any
-// path, is refused and the file keeps its content.
-TEST_F(OutputTest, DiskOutputNamingTheConfigurationFileIsRefused) {
-  WriteFile("XELCFG.CFG", "the configuration record");
-  run.configFile.nameField.Assign("XELCFG.CFG");
-  for (const char* name : {"XELCFG.CFG", "./XELCFG.CFG"}) {
-    config.settings.diskFileName.Assign(name);
-    EXPECT_EQ(std::string(PrepareOutput(ctx).code, 2), std::string("9") + char(EBUSY)) << name;
+// No configuration file read in the run is ever written: a disk output or
+// a port path naming one, by any path, is refused and the file keeps its
+// content; other names open as usual, and only then is the destination
+// locked.
+TEST_F(OutputTest, OutputNamingAConfigurationFileIsRefused) {
+  WriteFile("XELCFG.CFG", "the start-up configuration");
+  WriteFile("OTHER.CFG", "a configuration loaded later");
+  std::filesystem::create_directory("SUB");
+  std::filesystem::create_hard_link("OTHER.CFG", "SUB/HARD.LNK");
+  std::filesystem::create_symlink("../XELCFG.CFG", "SUB/SOFT.LNK");
+  for (const char* read : {"XELCFG.CFG", "OTHER.CFG"}) {
+    struct stat st;
+    ASSERT_EQ(::stat(read, &st), 0);
+    run.readConfigurations.Add(st.st_dev, st.st_ino);
+  }
+  // The configuration in use now is neither of them.
+  run.configFile.nameField.Assign("THIRD.CFG");
+  struct Case {
+    const char* output;
+    const char* name;   // disk file, or the path XELPORT_PRN names
+  };
+  const Case cases[] = {{"D", "XELCFG.CFG"}, {"D", "./OTHER.CFG"}, {"D", "SUB/HARD.LNK"}, {"D", "SUB/SOFT.LNK"},
+                        {"P", "XELCFG.CFG"}, {"P", "SUB/HARD.LNK"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " " + c.name);
+    callbacks.calls.clear();
+    config.settings.output.Assign(c.output);
+    config.settings.printerPort.Assign("PRN");
+    config.settings.diskFileName.Assign(c.name);
+    SetEnv("XELPORT_PRN", c.name);
+    EXPECT_EQ(std::string(PrepareOutput(ctx).code, 2), std::string("9") + char(EBUSY));
     EXPECT_FALSE(run.outputFile.IsOpen());
     EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/016");
-    EXPECT_EQ(ReadFile("XELCFG.CFG"), "the configuration record");
+    EXPECT_EQ(callbacks.Names(), Lines{});
   }
-  // Any other name opens as usual.
-  config.settings.diskFileName.Assign("OTHER.PRT");
+  EXPECT_EQ(ReadFile("XELCFG.CFG"), "the start-up configuration");
+  EXPECT_EQ(ReadFile("OTHER.CFG"), "a configuration loaded later");
+  callbacks.calls.clear();
+  config.settings.output.Assign("D");
+  config.settings.diskFileName.Assign("THIRD.CFG");
   EXPECT_TRUE(PrepareOutput(ctx).Ok());
+  EXPECT_EQ(callbacks.Names(), Lines{"LockConfigurationArea"});
+}
+
+// The way out on a signal ends the stream with the printer reset, framed
+// for the destination, exactly once however the run's end and the signal
+// meet; an output never opened gets nothing.
+TEST_F(OutputTest, SignalEndWritesTheClosingLineOnce) {
+  struct Case {
+    const char* what;
+    bool printer;
+    bool exitPathFirst;   // the exit path wrote the closing line before the signal
+    const char* tail;
+  };
+  const Case cases[] = {{"disk", false, false, "Second line\r\n\x1b" "E\r\n"},
+                        {"printer", true, false, "\nSecond line\r\n\x1b" "E\r"},
+                        {"disk after the exit path", false, true, "Second line\r\n\x1b" "E\r\n"}};
+  config.settings.duplex.Assign("N");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.closingLineWritten = 0;
+    SetEnv("XELPORT_PRN", Path("port.out"));
+    if (c.printer) UsePort("PRN");
+    else config.settings.output.Assign("D");
+    ASSERT_TRUE(PrepareOutput(ctx).Ok());
+    PrintFile("TWO.TXT");
+    if (c.exitPathFirst) WriteClosingLine(ctx);
+    EndStreamOnSignal(ctx);
+    EndStreamOnSignal(ctx);
+    WriteClosingLine(ctx);
+    CloseOutput(ctx);
+    const std::string written = ReadFile(c.printer ? "port.out" : "DOVRIN.PRT");
+    const std::string tail = c.tail;
+    ASSERT_GE(written.size(), tail.size());
+    EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
+    // The reset alone on a line: the set-up lines carry it followed by more.
+    const std::string closing = c.printer ? "\n" + Esc("E\r") : "\n" + Esc("E\r\n");
+    EXPECT_EQ(written.find(closing), written.rfind(closing)) << "the closing line twice";
+  }
+  PrintEngine unopened;
+  PrintContext none{config, run, unopened, callbacks};
+  EndStreamOnSignal(none);
+  EXPECT_FALSE(run.outputFile.IsOpen());
 }
 
 // The output name: the port's used part, at most 4 characters, and ":".
@@ -101,7 +170,8 @@ TEST_F(OutputTest, PortNames) {
 }
 
 // Failures to open: the XELOUT message with a "9" status, nothing written,
-// printing still goes through its steps.
+// printing still goes through its steps, and the destination is not locked:
+// the user can still correct it on the main screen.
 TEST_F(OutputTest, OpeningFailures) {
   ::mkfifo(Path("fifo").c_str(), 0600);
   struct Case {
@@ -131,9 +201,11 @@ TEST_F(OutputTest, OpeningFailures) {
     config.settings.diskFileName.Assign(c.disk);
     config.settings.printerPort.Assign(c.port);
     if (!c.env.empty()) SetEnv("XELPORT_LPT1", c.env);
+    callbacks.calls.clear();
     const FileStatus status = PrepareOutput(ctx);
     EXPECT_EQ(status.code[0], '9');
     EXPECT_EQ(Message(), c.message);
+    EXPECT_EQ(callbacks.Names(), Lines{});
     EXPECT_FALSE(run.outputFile.IsOpen());
     PrintFile("TWO.TXT");   // writes nothing, reports nothing more
     EXPECT_EQ(engine.printedFiles.entries[0].Str(), "TWO.TXT             ");
@@ -161,6 +233,22 @@ TEST_F(OutputTest, FailedWritesReportedWhenFileEnds) {
   CloseOutput(ctx);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error on file XELOUT, file status 9/028"),
             std::string::npos);
+}
+
+// A close that fails (the file system gives the error only then) is
+// reported with the other reports of the close; the descriptor closed
+// behind the output's back gives one.
+TEST_F(OutputTest, FailedCloseIsReported) {
+  ASSERT_TRUE(PrepareOutput(ctx).Ok());
+  PrintFile("TWO.TXT");
+  ASSERT_EQ(Message(), "");
+  FlushOutput(ctx);
+  // Captured first: the capture file would take the freed descriptor.
+  ::testing::internal::CaptureStderr();
+  ::close(run.outputFile.Descriptor());
+  CloseOutput(ctx);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "DOVRIN: Error on file XELOUT, file status 9/009\n");
+  EXPECT_FALSE(run.outputFile.IsOpen());
 }
 
 TEST_F(OutputTest, PortMapping) {
@@ -327,6 +415,73 @@ TEST_F(OutputTest, NetworkPortRefused) {
   UsePort("LPT2");
   EXPECT_EQ(std::string(PrepareOutput(ctx).code, 2), std::string("9") + char(111));
   EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/111");
+}
+
+// A spooler or printer command that fails at once, before it reads its
+// input: the file it broke shows the command's own first error line and
+// the status; so does the next file, and its whole complaint is reported
+// when the output closes.
+TEST_F(OutputTest, SpoolerThatFailsAtOnce) {
+  struct Case {
+    const char* port;
+    const char* env;      // XELPORT_ value, or none for the spooler
+    const char* message;
+  };
+  std::filesystem::create_directory("bin");
+  WriteFile("bin/lp", "#!/bin/sh\necho 'lp: Error - no default destination available.' >&2\necho second line >&2\nexit 1\n");
+  std::filesystem::permissions("bin/lp", std::filesystem::perms::owner_all);
+  const Case cases[] = {
+      {"PRN", nullptr, "lp: Error - no default destination available. 9/032"},
+      {"LPT1", "|exec 0<&-; echo cannot reach the printer >&2; exit 2", "cannot reach the printer 9/032"},
+      {"LPT1", "|exec 0<&-; exit 5", "Error on file XELOUT, file status 9/032"},
+      {"LPT1",
+       "|echo a reason far longer than the main screen can show beside the status >&2; exit 1",
+       "a reason far longer than the main screen can show 9/032"},
+  };
+  SetEnv("PATH", Path("bin") + ":" + std::getenv("PATH"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    UsePort(c.port);
+    if (c.env != nullptr) SetEnv("XELPORT_LPT1", c.env);
+    ASSERT_TRUE(PrepareOutput(ctx).Ok());
+    PrintFile("TWO.TXT");
+    EXPECT_EQ(Message(), c.message);
+    run.messageLine.Blank();
+    PrintFile("TWO.TXT");
+    EXPECT_EQ(Message(), c.message);
+    ::testing::internal::CaptureStderr();
+    CloseOutput(ctx);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("ended with exit status"), std::string::npos) << report;
+  }
+}
+
+// Without a place to keep the command's error output it is discarded,
+// never written where the program's own error output goes (the terminal
+// under the form).
+TEST_F(OutputTest, CommandErrorsDiscardedWithoutTheirCapture) {
+  SetEnv("TMPDIR", Path("no-such-directory"));
+  SetEnv("XELPORT_LPT1", "|echo on-the-form >&2; cat >/dev/null");
+  UsePort("LPT1");
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(PrepareOutput(ctx).Ok());
+  PrintFile("TWO.TXT");
+  CloseOutput(ctx);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr().find("on-the-form"), std::string::npos);
+}
+
+// A port process that cannot be waited for is reported as that, not as
+// one still running.
+TEST_F(OutputTest, FailedWaitIsReportedAsSuch) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  ::testing::internal::CaptureStderr();
+  EndPortProcess(child, -1, "LPT1:", false, 2);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("could not be waited for"), std::string::npos) << report;
+  EXPECT_EQ(report.find("still running"), std::string::npos) << report;
 }
 
 TEST_F(OutputTest, SpoolerThatCannotBeStarted) {

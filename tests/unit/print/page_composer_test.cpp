@@ -46,10 +46,10 @@ TEST_F(PageComposerTest, TwoLineFileWithBuiltInSettingsToDisk) {
       Esc("E") + "\r\n";
   EXPECT_EQ(stream, expected);
 
-  // The destination was locked before the file was created; the screen
-  // was shown with the file at the top of the list.
+  // The destination was locked once the file was open; the screen was
+  // shown with the file at the top of the list.
   ASSERT_EQ(callbacks.Names(), (Lines{"LockConfigurationArea", "ShowMainScreen"}));
-  EXPECT_FALSE(callbacks.calls[0].outputExists);
+  EXPECT_TRUE(callbacks.calls[0].outputExists);
   EXPECT_EQ(callbacks.calls[1].newestListEntry, "TWO.TXT" + std::string(13, ' '));
   EXPECT_EQ(Message(), "");
 }
@@ -182,7 +182,7 @@ TEST_F(PageComposerTest, EmptyFileWritesNothing) {
 TEST_F(PageComposerTest, FileThatCannotBeOpened) {
   PlainLayout("1");
   std::filesystem::create_directory("ADIR");
-  for (const char* name : {"NOPE.TXT", "ADIR"}) {
+  for (const char* name : {"NOPE.TXT", "ADIR", "/dev/zero"}) {
     SCOPED_TRACE(name);
     callbacks.calls.clear();
     EXPECT_EQ(RunToDisk({name}), "<R>\r\n");

@@ -1,7 +1,8 @@
 // A console for tests. It keeps its own picture of the screen (starting as
 // '?' cells with attribute 0, so untouched cells stand out), records every
 // show request (offset, length), every byte it was given to show, the cells
-// that really changed, and the cursor, shape, clear and beep calls.
+// that really changed, and the cursor, shape, clear and beep calls, the
+// display kind the handler chose and the terminal given back and taken.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -81,6 +82,15 @@ class FakeConsole : public Console {
     repaintPending = false;
     return pending;
   }
+  void UseKind(DisplayKind kind) override { usedKind = kind; }
+  void GiveBack() override {
+    ++givenBack;
+    events.push_back("give back");
+  }
+  void TakeBack() override {
+    ++takenBack;
+    events.push_back("take back");
+  }
 
   // What the screen shows at a 0-based row and column.
   uint8_t CharacterAt(int row, int column) const { return screen[(row * 80 + column) * 2]; }
@@ -104,7 +114,7 @@ class FakeConsole : public Console {
   std::vector<ShowRequest> shows;
   std::vector<uint8_t> written;
   std::vector<CursorShape> shapes;
-  std::vector<std::string> events;   // the calls in order: start, show, cursor, shape, clear, beep
+  std::vector<std::string> events;   // the calls in order: start, show, cursor, shape, clear, beep, give back, take back
   int changedCells = 0;
   int cursorRow = -1;
   int cursorColumn = -1;
@@ -114,6 +124,9 @@ class FakeConsole : public Console {
   int clears = 0;
   int beeps = 0;
   bool repaintPending = false;
+  DisplayKind usedKind = DisplayKind::Colour;
+  int givenBack = 0;
+  int takenBack = 0;
 
  private:
   DisplayKind kind_;

@@ -8,25 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "fake_console.h"
-#include "screenio/screen_handler.h"
-#include "scripted_keyboard.h"
-#include "test_map.h"
+#include "entry_rig.h"
 
 namespace dovrin {
 namespace {
 
+using testing::Ch;
+using testing::Ext;
 using testing::FakeConsole;
+using testing::Pos;
 using testing::ScriptedKeyboard;
 using testing::TestMap;
+using testing::Text;
 
 constexpr uint8_t S = kShiftHeld, C = kCtrlHeld, A = kAltHeld;
 constexpr char kFill = static_cast<char>(0xFE);
-
-KeyEvent Ch(uint8_t character, uint8_t scan = 0, uint8_t shift = 0) {
-  return KeyEvent{KeyEvent::Key, character, scan, shift};
-}
-KeyEvent Ext(uint8_t scan, uint8_t shift = 0) { return KeyEvent{KeyEvent::Key, 0, scan, shift}; }
 
 const KeyEvent kEnter = Ch(0x0D, 0x1C);
 const KeyEvent kUp = Ext(0x48), kDown = Ext(0x50), kLeft = Ext(0x4B), kRight = Ext(0x4D);
@@ -45,44 +41,10 @@ KeyEvent Resize() {
   return e;
 }
 
-int Pos(int row, int column) { return (row - 1) * 80 + column; }
-
-std::vector<KeyEvent> Text(const std::string& text) {
-  std::vector<KeyEvent> keys;
-  for (char c : text) keys.push_back(Ch(static_cast<uint8_t>(c)));
-  return keys;
-}
-
 // A handler on a fake console with its own map; the map is displayed
 // (functions 3) when the first entry runs.
-struct Rig {
-  explicit Rig(const HandlerOptions& options = {}) : handler(console, keyboard, options) {}
-
-  // One entry call from `cursor` with these keys; returns the key code.
-  int16_t Entry(int cursor, const std::vector<KeyEvent>& keys) {
-    if (!displayed) {
-      map.Call(handler, kFunctionClear | kFunctionDisplay);
-      displayed = true;
-    }
-    for (const KeyEvent& k : keys) keyboard.Add(k);
-    map.control.cursor.setSigned(static_cast<int16_t>(cursor));
-    beepsBefore = console.beeps;
-    map.Call(handler, kFunctionEntry);
-    return map.control.keyCode.signedValue();
-  }
-  int Cursor() const { return map.control.cursor.signedValue(); }
-  int EditCount() const { return map.control.editCount; }
-  int Beeps() const { return console.beeps - beepsBefore; }
-  std::string Shown(int row, int column, int length) const {
-    return console.Line(row - 1).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length));
-  }
-
-  FakeConsole console;
-  ScriptedKeyboard keyboard;
-  ScreenHandler handler;
-  TestMap map;
-  bool displayed = false;
-  int beepsBefore = 0;
+struct Rig : testing::EntryRig {
+  explicit Rig(const HandlerOptions& options = {}) : EntryRig(options) {}
 };
 
 // ---- terminating keys ----
@@ -146,6 +108,29 @@ TEST(FieldEntryKeys, EnterEndsEntryOutsideEveryFieldAndTheCursorIsReturned) {
   // The screen cursor goes to the top-left corner when entry ends.
   EXPECT_EQ(rig.console.cursorRow, 0);
   EXPECT_EQ(rig.console.cursorColumn, 0);
+}
+
+// Field entry without a field table or field data has nothing to enter:
+// it beeps and returns at once, taking no key, as display draws nothing.
+TEST(FieldEntryKeys, MissingFieldTableOrDataBeeps) {
+  for (const bool noTable : {true, false}) {
+    SCOPED_TRACE(noTable ? "no field table" : "no field data");
+    Rig rig;
+    rig.map.Add(2, 10, 4, 0);
+    rig.map.Add(3, 10, 4, 0);
+    rig.map.Call(rig.handler, kFunctionClear | kFunctionDisplay);
+    rig.keyboard.Add(Ch('x'));
+    rig.map.control.cursor.setSigned(static_cast<int16_t>(Pos(2, 10)));
+    rig.map.control.functions = kFunctionEntry;
+    const int beeps = rig.console.beeps;
+    rig.handler.Call(&rig.map.control, noTable ? nullptr : rig.map.fields.data(),
+                     noTable ? rig.map.data.data() : nullptr, rig.map.colours.data(), &rig.map.palette);
+    EXPECT_EQ(rig.console.beeps - beeps, 1);
+    EXPECT_EQ(rig.map.control.keyCode.signedValue(), kKeyNone);
+    EXPECT_EQ(rig.map.control.editCount, 0);
+    KeyEvent waiting;
+    EXPECT_TRUE(rig.keyboard.Peek(waiting)) << "a key was taken";
+  }
 }
 
 TEST(FieldEntryKeys, CtrlCHasNoEffect) {
@@ -519,32 +504,10 @@ TEST(FieldEntryMoves, NewLine) {
 
 // ---- the other keys ----
 
-TEST(FieldEntryOtherKeys, TogglesAndExtrasKeys) {
+TEST(FieldEntryOtherKeys, Toggles) {
   Rig rig;
   rig.map.Add(2, 1, 5, 0);
-  // The facilities behind these keys are not in the handler: they beep.
-  for (const KeyEvent& key : {kKeypadPlus, kKeypadMinus, Ext(0x96, C), Ext(0x8E, C), Ext(0x90, C)}) {
-    rig.Entry(Pos(2, 1), {key});
-    EXPECT_EQ(rig.Beeps(), 1) << int(key.character) << "/" << int(key.scan);
-  }
-  // A first Esc only sets the prefix; Esc Esc (shell) and Esc Ctrl+D (dump)
-  // reach the facilities. Any other key, and every call, clears the prefix.
-  struct EscCase {
-    std::vector<KeyEvent> keys;
-    int beeps;
-  } escCases[] = {
-      {{kEsc}, 0},
-      {{kCtrlD}, 0},
-      {{kEsc, kEsc}, 1},
-      {{kEsc, kCtrlD}, 1},
-      {{kEsc, kCtrlD, kCtrlD, kEsc}, 3},
-      {{kEsc, kRight, kEsc}, 0},
-      {{kEsc, kRight, kCtrlD}, 0},
-  };
-  for (const EscCase& c : escCases) {
-    rig.Entry(Pos(2, 1), c.keys);
-    EXPECT_EQ(rig.Beeps(), c.beeps) << c.keys.size();
-  }
+  // The Esc prefix does not outlast a call.
   rig.Entry(Pos(2, 1), {kEsc});
   rig.Entry(Pos(2, 1), {kEsc});
   EXPECT_EQ(rig.Beeps(), 0);
@@ -557,7 +520,7 @@ TEST(FieldEntryOtherKeys, TogglesAndExtrasKeys) {
   // Alt+N: the keypad keys type their characters instead.
   rig.Entry(Pos(2, 1), {kAltN, kKeypadPlus, kKeypadMinus, kAltN, kKeypadPlus});
   EXPECT_EQ(rig.map.Text(1), "+-   ");
-  EXPECT_EQ(rig.Beeps(), 1);
+  EXPECT_EQ(rig.Beeps(), 0);
   // Alt+1 does nothing; an unassigned key beeps.
   rig.Entry(Pos(2, 1), {Ext(0x78, A)});
   EXPECT_EQ(rig.Beeps(), 0);

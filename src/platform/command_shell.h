@@ -1,0 +1,18 @@
+// Running the user's command interpreter from inside the screens: the
+// program named by COMSPEC, with no arguments and this process's
+// environment, started directly (no shell in between) and waited for.
+#pragma once
+#include <cstddef>
+
+namespace dovrin {
+
+// Runs the program at `path` and waits until it ends; its exit status is
+// not examined. While it runs, Ctrl+C and Ctrl+\ typed for it do not end
+// this process; the program itself gets the default actions for them.
+// False when no process could be started.
+bool RunProgramAndWait(const char* path);
+
+// True when the system has more than `bytes` of memory free.
+bool MoreMemoryFreeThan(std::size_t bytes);
+
+}  // namespace dovrin

@@ -1,0 +1,89 @@
+// Draws the pages the page model lays out, with cairo: into one PDF (each
+// page the size and orientation of its sheet, duplex back sides named in
+// the page labels) or into one PNG file per page. Characters are drawn in
+// DejaVu Sans Mono, found through fontconfig, at the point size selected
+// and stretched across to the HMI; the sheet's unprintable border cuts
+// whatever falls on it. A page is written out as soon as it is ejected.
+#pragma once
+#include <cairo.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "preview/page_model.h"
+#include "preview/preview_options.h"
+
+namespace dovrin::preview {
+
+// The four faces of the one typeface every character is drawn in.
+class FontFaces {
+ public:
+  FontFaces() = default;
+  ~FontFaces();
+  FontFaces(const FontFaces&) = delete;
+  FontFaces& operator=(const FontFaces&) = delete;
+
+  // False, with the reason, when the typeface is not installed.
+  bool Load(std::string& error);
+  cairo_font_face_t* Face(bool bold, bool italic) const { return faces_[(bold ? 1 : 0) + (italic ? 2 : 0)]; }
+  // A character's advance as a share of the em.
+  double AdvancePerEm() const { return advancePerEm_; }
+
+ private:
+  cairo_font_face_t* faces_[4] = {};
+  double advancePerEm_ = 0.6;
+};
+
+class PageRenderer : public PageSink {
+ public:
+  PageRenderer(const PreviewOptions& options, const FontFaces& fonts);
+  ~PageRenderer() override;
+  PageRenderer(const PageRenderer&) = delete;
+  PageRenderer& operator=(const PageRenderer&) = delete;
+
+  // Opens the PDF (PNG files are opened page by page). False with the
+  // reason when it cannot be written.
+  bool Open(std::string& error);
+  void StartPage(const PageFrame& frame) override;
+  void Place(const PlacedCharacter& character) override;
+  void EndPage() override;
+  // Completes the output; false with the reason of the first failure.
+  bool Finish(std::string& error);
+  int PagesWritten() const { return pagesWritten_; }
+
+ private:
+  struct Batch {
+    cairo_font_face_t* face = nullptr;
+    double height = 0;
+    double hmi = 0;
+  };
+
+  void Flush();
+  unsigned long GlyphIndex(cairo_font_face_t* face, char32_t code);
+  void Fail(const std::string& what, int errorNumber);
+  static cairo_status_t WriteBytes(void* closure, const unsigned char* data, unsigned int length);
+
+  const PreviewOptions& options_;
+  const FontFaces& fonts_;
+  cairo_surface_t* pdf_ = nullptr;
+  cairo_surface_t* image_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  std::FILE* file_ = nullptr;
+  std::string fileName_;
+  bool toStandardOutput_ = false;
+  PageFrame frame_;
+  int pagesWritten_ = 0;
+  std::string failure_;
+
+  Batch batch_;
+  std::vector<cairo_glyph_t> glyphs_;
+  std::vector<cairo_text_cluster_t> clusters_;
+  std::string text_;
+  std::vector<double> underlines_;  // x, y, width of each underlined cell
+  std::unordered_map<char32_t, unsigned long> glyphCache_[4];
+};
+
+}  // namespace dovrin::preview

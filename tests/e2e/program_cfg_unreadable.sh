@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# A configuration file that the user may not read: its open's status, 9/013,
+# is reported once, on the message line and as one line on standard error,
+# and the run goes on with the built-in configuration. Run as an ordinary
+# user; as root through setpriv as the unprivileged user 65534.
+source "$(dirname "$0")/program_common.bash"
+
+if [[ $(id -u) == 0 ]]; then
+  command -v setpriv >/dev/null || { echo "program unreadable configuration: skipped (root without setpriv)"; exit 0; }
+  start_runner="setpriv --reuid=65534 --regid=65534 --clear-groups"
+  chmod 755 "$work"
+fi
+config XELCFG.CFG printerName="Never Read Printer"
+chmod 000 "$work/XELCFG.CFG"
+start_stderr=errors.txt start XELCFG.CFG
+wait_for "Error on file XELCNF, file status 9/013"
+screen | grep -qF "Never Read Printer" && fail "the unreadable configuration was read"
+keys F3
+wait_end
+expected=$(printf '%-80s' "Error on file XELCNF, file status 9/013")
+[[ $(cat "$work/errors.txt") == "$expected" ]] ||
+  fail "standard error is not the one line of the open's status: $(od -c "$work/errors.txt" | head -20)"
+echo "program unreadable configuration: ok"

@@ -1,0 +1,47 @@
+// A page sink that keeps what the page model hands it, and a helper that
+// runs a byte string through reader, interpreter and model.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "preview/page_model.h"
+#include "preview/pcl_interpreter.h"
+#include "preview/pcl_parser.h"
+
+namespace dovrin::preview::testing {
+
+constexpr double kInch = kUnitsPerInch;
+
+struct RecordedPage {
+  PageFrame frame;
+  std::vector<PlacedCharacter> characters;
+  bool ended = false;
+  std::string Text() const {
+    std::string text;
+    for (const PlacedCharacter& c : characters) text += static_cast<char>(c.code < 0x80 ? c.code : '?');
+    return text;
+  }
+};
+
+class RecordingSink : public PageSink {
+ public:
+  void StartPage(const PageFrame& frame) override { pages.push_back(RecordedPage{frame, {}, false}); }
+  void Place(const PlacedCharacter& c) override { pages.back().characters.push_back(c); }
+  void EndPage() override { pages.back().ended = true; }
+  std::vector<RecordedPage> pages;
+};
+
+// Reader, interpreter and model over one recording sink.
+struct Printer {
+  explicit Printer(Paper paper = Paper::kLetter) : model(sink, paper), interpreter(model), parser(interpreter) {}
+  Printer& Feed(const std::string& bytes) {
+    parser.Feed(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return *this;
+  }
+  RecordingSink sink;
+  PageModel model;
+  PclInterpreter interpreter;
+  PclParser parser;
+};
+
+}  // namespace dovrin::preview::testing
