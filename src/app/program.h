@@ -10,6 +10,7 @@
 #include "run/configuration_record.h"
 #include "run/run_state.h"
 #include "screens/dialogue.h"
+#include "screens/directory_screen.h"
 #include "screens/font_screen.h"
 #include "screens/main_screen.h"
 
@@ -35,6 +36,7 @@ struct Program {
   ConfigurationRecord config = BuiltInConfigurationRecord();
   PrintEngine engine;
   Dialogue dialogue{binding, run};
+  DirectoryScreen directoryScreen;   // the browser with its list of the directory
   MainScreen mainScreen;
   FontScreen fontScreen;
   ControlFile controlFile;
@@ -42,6 +44,7 @@ struct Program {
   PrintContext print{config, run, engine, callbacks};
 
   explicit Program(const VivoraruBinding& services) : binding(services) {
+    InitDirectoryScreen(directoryScreen);
     InitMainScreen(mainScreen);
     InitFontScreen(fontScreen);
   }
@@ -49,6 +52,7 @@ struct Program {
   Program& operator=(const Program&) = delete;
 
   MainScreenData MainData() { return MainScreenData{run, config, engine.printedFiles}; }
+  BrowserContext Browser() { return BrowserContext{dialogue, directoryScreen, mainScreen, MainData(), print}; }
 };
 
 }  // namespace dovrin

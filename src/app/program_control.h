@@ -11,8 +11,6 @@ namespace dovrin {
 namespace program_message {
 constexpr std::string_view kConfigurationNotFound = "Configuration file not found - Please re-enter";
 constexpr std::string_view kConfigurationEmpty = "Configuration file is empty - Please re-enter";
-// Steps whose screens are not part of this program yet.
-constexpr std::string_view kBrowserNotAvailable = "Directory browser (F4) is not available yet";
 }  // namespace program_message
 
 // The whole run with the given library services; returns the exit code, 0.

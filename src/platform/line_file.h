@@ -76,6 +76,9 @@ class LineSequentialFile {
   // Characters of the last record read before its padding (tabs expanded);
   // every position from here to RecordLength() is a space.
   std::size_t LastRecordLength() const { return lastLength_; }
+  // True when the last record holds no byte below 0x20 for certain (false
+  // may still mean none): its reader need not look for control characters.
+  bool LastRecordPlain() const { return lastPlain_; }
   // The last record read filled the record length and its line goes on:
   // the rest is the next record.
   bool LastRecordContinues() const { return continues_; }
@@ -112,6 +115,7 @@ class LineSequentialFile {
  private:
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
+  bool TakeWholeLine(char* record);
   bool TakeOrdinaryBytes(char* record, std::size_t& col);
   void Fail(int error);
   // Empties the buffer in the order a signal handler relies on.
@@ -132,6 +136,7 @@ class LineSequentialFile {
   volatile sig_atomic_t lineEnd_ = 0;
   int stallLimitMs_ = -1;
   std::size_t lastLength_ = 0;
+  bool lastPlain_ = false;
   bool continues_ = false;
   sigset_t holdDuringWrites_;
   bool holding_ = false;
