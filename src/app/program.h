@@ -9,6 +9,7 @@
 #include "run/configuration_record.h"
 #include "run/run_state.h"
 #include "screens/dialogue.h"
+#include "screens/directory_screen.h"
 #include "screens/font_screen.h"
 #include "screens/main_screen.h"
 
@@ -34,12 +35,14 @@ struct Program {
   ConfigurationRecord config = BuiltInConfigurationRecord();
   PrintEngine engine;
   Dialogue dialogue{binding, run};
+  DirectoryScreen directoryScreen;   // the browser with its list of the directory
   MainScreen mainScreen;
   FontScreen fontScreen;
   ProgramCallbacks callbacks{*this};
   PrintContext print{config, run, engine, callbacks};
 
   explicit Program(const VivoraruBinding& services) : binding(services) {
+    InitDirectoryScreen(directoryScreen);
     InitMainScreen(mainScreen);
     InitFontScreen(fontScreen);
   }
@@ -47,6 +50,7 @@ struct Program {
   Program& operator=(const Program&) = delete;
 
   MainScreenData MainData() { return MainScreenData{run, config, engine.printedFiles}; }
+  BrowserContext Browser() { return BrowserContext{dialogue, directoryScreen, mainScreen, MainData(), print}; }
 };
 
 }  // namespace dovrin

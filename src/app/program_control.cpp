@@ -50,11 +50,14 @@ void LockConfigurationArea(Program& p) {
 
 void StartUp(Program& p) {
   p.run.GiveInitialFileNames();
+  PrepareDirectoryBrowser(p.directoryScreen);
+  ClearMessage(p.dialogue, p.directoryScreen.state);
   ClearMessage(p.dialogue, p.mainScreen.state);
   ClearMessage(p.dialogue, p.fontScreen.state);
   DetermineConfigFileName(p.run, p.binding);
   LoadConfiguration(p.run, p.config, p.binding);
   ConvertEscapes(p.config);
+  ListCurrentDirectory(p.directoryScreen.list, p.run, p.binding);
   CaptureHeadingDate(p.engine);
   ResetPagePosition(p.engine);
   ResetPrintedFilesList(p.engine);
@@ -109,8 +112,12 @@ bool MainLoopPass(Program& p) {
   if (p.run.outputPending && PrepareOutput(p.print).Ok()) p.run.outputPending = false;
 
   if (p.run.mainKey == 4) {
-    // The directory browser runs here.
-    p.run.messageLine.Assign(program_message::kBrowserNotAvailable);
+    // As for a typed name: without an open output nothing of a selection
+    // would reach the printer, so the output's message stays for the user
+    // and the next F4 opens it again.
+    if (p.run.outputPending) return true;
+    BrowserContext browser = p.Browser();
+    RunDirectoryBrowser(browser);
     return true;
   }
   if (p.run.fileName.IsBlank()) return true;
@@ -150,6 +157,7 @@ void CloseRunFiles(Program& p) {
 
 void Shutdown(Program& p) {
   CloseRunFiles(p);
+  EndScreen(p.dialogue, p.directoryScreen.state);
   EndScreen(p.dialogue, p.mainScreen.state);
   EndScreen(p.dialogue, p.fontScreen.state);
 }

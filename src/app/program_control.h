@@ -11,8 +11,7 @@ namespace dovrin {
 namespace program_message {
 constexpr std::string_view kConfigurationNotFound = "Configuration file not found - Please re-enter";
 constexpr std::string_view kConfigurationEmpty = "Configuration file is empty - Please re-enter";
-// Steps whose screens are not part of this program yet.
-constexpr std::string_view kBrowserNotAvailable = "Directory browser (F4) is not available yet";
+// A step whose screen is not part of this program yet.
 constexpr std::string_view kControlFileNotAvailable = "Printing from DOVRIN.CTL is not available yet";
 }  // namespace program_message
 

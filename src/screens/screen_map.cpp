@@ -54,7 +54,7 @@ static void DrawFrame(const FrameSpec& frame, unsigned char layer[kMapCells]) {
 
 void ComposeLiteralLayer(const FormLayout& layout, unsigned char layer[kMapCells]) {
   std::memset(layer, ' ', kMapCells);
-  DrawFrame(layout.frame, layer);
+  if (layout.frame.box) DrawFrame(layout.frame, layer);
   for (const TextSpec& t : layout.texts) {
     const std::size_t n = std::strlen(t.text);
     for (std::size_t i = 0; i < n; ++i)

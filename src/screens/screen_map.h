@@ -70,10 +70,12 @@ struct TextSpec {
 
 // A double-line box around the whole map: an optional inner vertical
 // divider (T-pieces on the top and bottom rows) and separator rows that
-// cross the left pane from column 1 to the divider.
+// cross the left pane from column 1 to the divider. A form without a box
+// (its fields reach the map's edges) has only its texts.
 struct FrameSpec {
   int dividerColumn;                  // 0: none
   std::span<const int> separatorRows;
+  bool box = true;
 };
 
 struct FormLayout {

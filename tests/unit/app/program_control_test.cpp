@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -87,7 +88,7 @@ TEST_F(ProgramTest, F3AsTheFirstKeyWritesNothingAndEndsTheScreens) {
   EXPECT_EQ(RunProgram(h.binding), 0);
   ASSERT_FALSE(h.ranOut);
   EXPECT_FALSE(Exists("DOVRIN.PRT"));
-  EXPECT_EQ(h.Functions(), (std::vector<uint16_t>{3, 4, 8, 8}));
+  EXPECT_EQ(h.Functions(), (std::vector<uint16_t>{3, 4, 8, 8, 8}));
 }
 
 TEST_F(ProgramTest, StartUpLoadsTheConfigurationNamedByXelcfgAndConvertsEscapes) {
@@ -281,16 +282,13 @@ TEST_F(ProgramTest, AnInvalidEntryNeverReachesTheMainLoop) {
   EXPECT_EQ(program->run.mainKey, 3);
 }
 
-TEST_F(ProgramTest, StepsStillToComeSayTheyAreNotAvailable) {
+TEST_F(ProgramTest, AStepStillToComeSaysItIsNotAvailable) {
   Start();
   h.Type("CTL");
   h.Enter();
   EXPECT_TRUE(MainLoopPass(*program));
   EXPECT_EQ(program->run.messageLine.Trimmed(), program_message::kControlFileNotAvailable);
   EXPECT_FALSE(program->run.outputPending);
-  h.F(4);
-  EXPECT_TRUE(MainLoopPass(*program));
-  EXPECT_EQ(program->run.messageLine.Trimmed(), program_message::kBrowserNotAvailable);
 }
 
 TEST_F(ProgramTest, AnOutputThatCannotBeOpenedPrintsNothingAndIsTriedAgain) {
@@ -337,6 +335,75 @@ TEST_F(ProgramTest, AWriteFailureWhilePrintingIsShownOnTheNextDisplay) {
   ASSERT_FALSE(h.ranOut);
   EXPECT_EQ(MainField(*h.Entries().back(), main_field::kMessage), Padded(message, 55));
   EXPECT_EQ(h.Row(22).substr(2, message.size()), message);
+}
+
+}  // namespace
+}  // namespace dovrin
+
+namespace dovrin {
+namespace {
+
+// F4: the browser over the directory listed at start-up; what is marked
+// there is printed to the output opened before it, and the main screen's
+// keys are afterwards as the opening left them.
+TEST_F(ProgramTest, F4BrowsesTheDirectoryListedAtStartUpAndPrintsTheSelection) {
+  WriteConfiguration("XELCFG.CFG", [](ConfigurationRecord& r) {
+    r.settings.columns.Assign("1");
+    r.settings.printHeading.Assign("N");
+    r.settings.stopBeforePrint.Assign("N");
+  });
+  WriteFile("only.txt", "the only text\n");
+  Start();
+  const DirectoryList& list = program->directoryScreen.list;
+  std::vector<std::string> listed;
+  for (const DirectoryEntry& e : list.entries)
+    if (!e.IsEmpty()) listed.emplace_back(e.name.Trimmed());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"XELCFG.CFG", "only.txt"}));
+  // Sorted by extension the text file comes last: mark it there.
+  h.F(4);
+  h.F(2);
+  h.F(2);
+  h.Tab();
+  h.Enter();
+  h.F(3);
+  EXPECT_TRUE(MainLoopPass(*program));
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(program->engine.printedFiles.entries[0].Str(), Padded("only.txt", 20));
+  const MainScreen& m = program->mainScreen;
+  EXPECT_EQ(m.state.keyTable.For(2), ActionCode::kDisabled);
+  EXPECT_EQ(m.state.map.FieldText(main_field::kLegendF2), std::string(10, ' '));
+  EXPECT_EQ(m.state.keyTable.For(4), ActionCode::kAccept);
+  EXPECT_EQ(m.state.map.FieldText(main_field::kLegendF4), "(F4) Dir  ");
+  h.F(3);
+  EXPECT_FALSE(MainLoopPass(*program));
+  ExitPath(*program);
+  EXPECT_NE(ReadFile("DOVRIN.PRT").find("the only text\r\n"), std::string::npos);
+  // The directory screen is ended first, then the main and font screens.
+  const auto f = h.Functions();
+  ASSERT_GE(f.size(), 3u);
+  EXPECT_EQ(std::vector<uint16_t>(f.end() - 3, f.end()), (std::vector<uint16_t>{8, 8, 8}));
+}
+
+TEST_F(ProgramTest, F4WithAnOutputThatCannotBeOpenedStaysOnTheMainScreen) {
+  WriteConfiguration("XELCFG.CFG", [](ConfigurationRecord& r) { r.settings.diskFileName.Assign("nodir/x.prt"); });
+  Start();
+  h.F(4);
+  EXPECT_TRUE(MainLoopPass(*program));
+  EXPECT_EQ(program->run.messageLine.Trimmed(), "Error on file XELOUT, file status 9/002");
+  EXPECT_TRUE(program->run.outputPending);
+  // Only the main screen was shown and read.
+  EXPECT_EQ(h.Functions(), (std::vector<uint16_t>{3, 4}));
+}
+
+TEST_F(ProgramTest, AFailedListingIsShownOnTheFirstMainScreen) {
+  // A current directory the search cannot read.
+  h.binding.dosFindFirst = [](void*, void*) -> int16_t { return kAccessDenied; };
+  Start();
+  EXPECT_EQ(program->run.messageLine.Trimmed(), "INVALID PATH");
+  h.F(3);
+  EXPECT_FALSE(MainLoopPass(*program));
+  EXPECT_EQ(MainField(*h.Entries().back(), main_field::kMessage), Padded("INVALID PATH", 55));
 }
 
 }  // namespace

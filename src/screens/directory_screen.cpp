@@ -1,0 +1,190 @@
+// The directory browser: its description, fill and accept steps, the key
+// actions, the sort with its message on the screen, and the loop that runs
+// the screen until F3.
+#include "screens/directory_screen.h"
+
+#include <array>
+
+namespace dovrin {
+
+namespace {
+
+// Flag word of the mark fields: enterable, typed letters upper-cased.
+constexpr uint16_t kFlagsMark = kUpperCase;   // 0x0100
+// The names' colour: the common palette's word 11, which this screen makes
+// bright white on blue (the names' low-intensity flag shows them normal).
+constexpr uint16_t kColourName = 11;
+constexpr uint16_t kNameColourWord = 0x0071;
+constexpr uint16_t kColourBackground = 0;   // the control block's background colour
+
+constexpr int kFixedFields = 8;
+
+constexpr int LineColumnGroup(int line) { return (line - 1) / kLinesPerColumn; }
+constexpr int LineRow(int line) { return 3 + (line - 1) % kLinesPerColumn; }
+constexpr int MarkColumn(int line) { return 2 + 16 * LineColumnGroup(line); }
+constexpr int NameColumn(int line) { return 4 + 16 * LineColumnGroup(line); }
+
+constexpr std::array<FieldSpec, kFixedFields + 2 * kPageLines> MakeDirectoryFields() {
+  std::array<FieldSpec, kFixedFields + 2 * kPageLines> f{};
+  f[0] = {22, 68, 10, kFlagsOutput, kColourBackground, kSortLabelName.data()};
+  f[1] = {23, 2, 79, kFlagsOutput, kColourYellow, nullptr};   // message field
+  f[2] = {24, 3, 12, kFlagsOutput, kColourYellowOnGreen, "En Select   "};
+  f[3] = {24, 16, 12, kFlagsOutput, kColourYellowOnGreen, kSortLegendName.data()};
+  f[4] = {24, 29, 12, kFlagsOutput, kColourYellowOnGreen, "F3 Print Sel"};
+  f[5] = {24, 42, 12, kFlagsOutput, kColourYellowOnGreen, "F7 Page Up  "};
+  f[6] = {24, 55, 12, kFlagsOutput, kColourYellowOnGreen, "F8 Page Down"};
+  f[7] = {24, 68, 12, kFlagsOutput, kColourYellowOnGreen, "F9 Cancl All"};
+  for (int k = 1; k <= kPageLines; ++k) {
+    f[directory_field::Mark(k) - 1] = {LineRow(k), MarkColumn(k), 1, kFlagsMark, kColourMagenta, nullptr};
+    f[directory_field::Name(k) - 1] = {LineRow(k), NameColumn(k), 13, kFlagsOutputDim, kColourName, nullptr};
+  }
+  return f;
+}
+constexpr auto kDirectoryFields = MakeDirectoryFields();
+
+// The literal texts become fields 199 to 201, in screen order.
+constexpr TextSpec kDirectoryTexts[] = {
+    {1, 33, "CURRENT DIRECTORY"},
+    {22, 3, "(Press Enter to Select or De-select Entry, F2 to Sort Entries by"},
+    {22, 78, ")"},
+};
+
+constexpr FormLayout kDirectoryForm = {kDirectoryFields, kDirectoryTexts, {0, {}, false},
+                                       kDirectoryScreenFields};
+
+constexpr ActionCode kDirectoryKeys[] = {
+    ActionCode::kAccept,   // Enter: toggle the mark under the cursor
+    ActionCode::kInvalid,  // F1
+    ActionCode::kAccept,   // F2: sort
+    ActionCode::kLeave,    // F3: leave (and print the selection)
+    ActionCode::kInvalid,  ActionCode::kInvalid, ActionCode::kInvalid,   // F4 to F6
+    ActionCode::kAccept,   // F7: previous page
+    ActionCode::kAccept,   // F8: next page
+    ActionCode::kAccept,   // F9: clear all marks
+};
+static_assert(sizeof kDirectoryKeys / sizeof kDirectoryKeys[0] == 10);
+
+auto DirectorySteps(DirectoryScreen& screen) {
+  return StepsOf([&] { FillDirectoryScreen(screen); }, [&] { AcceptDirectoryScreen(screen); });
+}
+
+}  // namespace
+
+void InitDirectoryScreen(DirectoryScreen& screen) {
+  InitScreenState(screen.state, kDirectoryForm, "ZH", kDirectoryKeys, directory_field::kMessage);
+  screen.state.map.palette.entries[kColourName - 1] = kNameColourWord;
+  screen.state.pageKeysAsFunctionKeys = true;
+  screen.sortLabel.Assign(kSortLabelName);
+}
+
+void PrepareDirectoryBrowser(DirectoryScreen& screen) {
+  const ScreenMap& m = screen.state.map;
+  for (int k = 1; k <= kPageLines; ++k) {
+    screen.linePositions[k - 1].first = static_cast<int16_t>(m.Start(directory_field::Mark(k)) - 1);
+    screen.linePositions[k - 1].second = static_cast<int16_t>(m.Start(directory_field::Name(k)) + 13);
+  }
+  screen.list.Clear();
+}
+
+void FillDirectoryScreen(DirectoryScreen& screen) {
+  ScreenMap& m = screen.state.map;
+  m.SetFieldText(directory_field::kSortLabel, screen.sortLabel.View());
+  for (int k = 1; k <= kPageLines; ++k) {
+    const DirectoryEntry& e = screen.list.Entry(screen.firstShown + k - 1);
+    m.SetFieldText(directory_field::Mark(k), e.mark.View());
+    m.SetFieldText(directory_field::Name(k), e.name.View());
+  }
+}
+
+void AcceptDirectoryScreen(DirectoryScreen& screen) {
+  const ScreenMap& m = screen.state.map;
+  for (int k = 1; k <= kPageLines; ++k)
+    screen.list.Entry(screen.firstShown + k - 1).mark.Assign(m.FieldText(directory_field::Mark(k)));
+}
+
+int LineUnderCursor(const DirectoryScreen& screen) {
+  const int cursor = screen.state.map.control.cursor.signedValue();
+  for (int k = 1; k <= kPageLines; ++k) {
+    const LinePosition& p = screen.linePositions[k - 1];
+    if (p.first < cursor && p.second > cursor) return k;
+  }
+  return 0;
+}
+
+void ToggleMarkUnderCursor(RunState& run, DirectoryScreen& screen) {
+  const int line = LineUnderCursor(screen);
+  if (line == 0) {
+    run.messageLine.Assign(directory_message::kCursorNotOnLine);
+    return;
+  }
+  DirectoryEntry& e = screen.list.Entry(screen.firstShown + line - 1);
+  if (e.IsMarked()) {
+    e.mark.Blank();
+    --screen.selectionCount;
+  } else {
+    e.mark.Assign("*");
+    ++screen.selectionCount;
+  }
+}
+
+void PreviousPage(DirectoryScreen& screen) {
+  screen.firstShown = static_cast<int16_t>(screen.firstShown - kPageLines);
+  if (screen.firstShown < 1) screen.firstShown = 1;
+  screen.lastShown = static_cast<int16_t>(screen.firstShown + kPageLines - 1);
+}
+
+void NextPage(DirectoryScreen& screen) {
+  // Paging goes by the table's capacity: pages after the last file show
+  // empty lines.
+  screen.firstShown = static_cast<int16_t>(screen.firstShown + kPageLines);
+  screen.lastShown = static_cast<int16_t>(screen.firstShown + kPageLines - 1);
+  if (screen.lastShown > DirectoryList::kCapacity) {
+    screen.lastShown = DirectoryList::kCapacity;
+    screen.firstShown = DirectoryList::kCapacity - kPageLines + 1;
+  }
+}
+
+void ClearAllMarks(DirectoryScreen& screen) {
+  for (DirectoryEntry& e : screen.list.entries) e.mark.Blank();
+  screen.selectionCount = 0;
+}
+
+void SortDirectoryList(Dialogue& d, DirectoryScreen& screen) {
+  ScreenMap& m = screen.state.map;
+  auto steps = DirectorySteps(screen);
+  // The message is on the screen while the list is sorted.
+  d.run.messageLine.Assign(directory_message::kSorting);
+  ShowScreen(d, screen.state, steps);
+
+  const bool byName = screen.sortLabel.Is(kSortLabelName);
+  SortEntries(screen.list, byName ? SortOrder::kNameAndExtension : SortOrder::kExtensionAndName);
+  screen.sortLabel.Assign(byName ? kSortLabelExtension : kSortLabelName);
+  m.SetFieldText(directory_field::kLegendSort, byName ? kSortLegendExtension : kSortLegendName);
+
+  d.run.messageLine.Blank();
+  m.BlankField(directory_field::kMessage);
+  screen.firstShown = 1;
+  screen.lastShown = kPageLines;
+  ShowScreen(d, screen.state, steps);
+}
+
+void RunDirectoryBrowser(BrowserContext& browser) {
+  DirectoryScreen& screen = browser.screen;
+  auto steps = DirectorySteps(screen);
+  for (;;) {
+    RunScreen(browser.d, screen.state, steps);
+    const int16_t key = screen.state.KeyCode();
+    if (key == 3) break;
+    switch (key) {
+      case 0: ToggleMarkUnderCursor(browser.d.run, screen); break;
+      case 2: SortDirectoryList(browser.d, screen); break;
+      case 7: PreviousPage(screen); break;
+      case 8: NextPage(screen); break;
+      case 9: ClearAllMarks(screen); break;
+      default: break;
+    }
+  }
+  if (screen.selectionCount >= 1) PrintSelection(browser);
+}
+
+}  // namespace dovrin

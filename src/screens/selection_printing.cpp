@@ -1,0 +1,70 @@
+// Printing the directory browser's selection: every marked entry in list
+// order through the main options screen and the print engine, with the
+// main screen's F1 to F4 out of reach meanwhile.
+#include "screens/directory_screen.h"
+
+namespace dovrin {
+
+namespace {
+
+constexpr int kFirstKey = 1;   // F1 to F4 and their legends, fields 6 to 9
+constexpr int kKeys = 4;
+
+// The main screen's F1 to F4 as they were before the printing.
+struct SavedKeys {
+  ActionCode actions[kKeys];
+  Text<10> legends[kKeys];
+};
+
+SavedKeys DisableFunctionKeys(MainScreen& main) {
+  SavedKeys saved;
+  ScreenMap& m = main.state.map;
+  for (int i = 0; i < kKeys; ++i) {
+    saved.actions[i] = main.state.keyTable.For(kFirstKey + i);
+    saved.legends[i].Assign(m.FieldText(main_field::kLegendF1 + i));
+    main.state.keyTable.Set(kFirstKey + i, ActionCode::kDisabled);
+    m.BlankField(main_field::kLegendF1 + i);
+  }
+  return saved;
+}
+
+// Each key and legend goes back to exactly what it was, so a key the
+// program had disabled (F2 once the output is open) stays disabled.
+void RestoreFunctionKeys(MainScreen& main, const SavedKeys& saved) {
+  for (int i = 0; i < kKeys; ++i) {
+    main.state.keyTable.Set(kFirstKey + i, saved.actions[i]);
+    main.state.map.SetFieldText(main_field::kLegendF1 + i, saved.legends[i].View());
+  }
+}
+
+}  // namespace
+
+void PrintSelection(BrowserContext& browser) {
+  RunState& run = browser.d.run;
+  MainScreen& main = browser.mainScreen;
+  const SavedKeys saved = DisableFunctionKeys(main);
+  const bool stopBeforePrint = browser.mainData.config.settings.stopBeforePrint.Is("Y");
+
+  for (DirectoryEntry& e : browser.screen.list.entries) {
+    if (!e.IsMarked()) continue;
+    // The name and the two spaces after it, then spaces.
+    run.fileName.Assign(std::string_view(e.Bytes() + offsetof(DirectoryEntry, name), 15));
+    if (stopBeforePrint) {
+      // Only Enter ends the screen now, after the form has been checked:
+      // the settings, and even the name, may be changed for this file.
+      PlaceCursorOnFileName(main);
+      RunMainScreen(browser.d, main, browser.mainData);
+    } else {
+      ShowMainScreen(browser.d, main, browser.mainData);
+    }
+    PrintOneFile(browser.print);
+    // The screen shown for this file used up its posting: a file that could
+    // not be printed is still told on the next main screen shown.
+    if (!run.messageLine.IsBlank()) main.state.messageCount = 0;
+    e.mark.Blank();
+  }
+
+  RestoreFunctionKeys(main, saved);
+}
+
+}  // namespace dovrin
