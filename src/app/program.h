@@ -4,6 +4,7 @@
 // starts and handed on by reference; nothing is allocated after that.
 #pragma once
 
+#include "app/control_file.h"
 #include "app/library_binding.h"
 #include "print/print_engine.h"
 #include "run/configuration_record.h"
@@ -38,6 +39,7 @@ struct Program {
   DirectoryScreen directoryScreen;   // the browser with its list of the directory
   MainScreen mainScreen;
   FontScreen fontScreen;
+  ControlFile controlFile;
   ProgramCallbacks callbacks{*this};
   PrintContext print{config, run, engine, callbacks};
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/configuration.h"
+#include "app/control_file.h"
 #include "app/end_of_run.h"
 
 namespace dovrin {
@@ -121,17 +122,17 @@ bool MainLoopPass(Program& p) {
     return true;
   }
   if (p.run.fileName.IsBlank()) return true;
-  if (p.run.fileName.Is("CTL")) {
-    // The control file DOVRIN.CTL is run here.
-    p.run.messageLine.Assign(program_message::kControlFileNotAvailable);
-    return true;
-  }
   // Without an open output nothing would reach the printer: the output's
   // error message stays for the user and the next pass opens it again.
   if (p.run.outputPending) return true;
-  // PrintOneFile flushes the output at the file's end, so what a file
-  // produced is on its way before the next key is awaited.
-  PrintOneFile(p.print);
+  if (p.run.fileName.Is("CTL")) {
+    // END in the control file leaves through the exit path, as F3 does.
+    if (RunControlFile(p) == ControlFileOutcome::kEndOfProgram) return false;
+  } else {
+    // PrintOneFile flushes the output at the file's end, so what a file
+    // produced is on its way before the next key is awaited.
+    PrintOneFile(p.print);
+  }
   // The screen shown before the file was printed used up the posting of
   // this interaction; a failure found while printing still has to reach
   // the next display instead of being cleared unseen by the next read.

@@ -11,8 +11,6 @@ namespace dovrin {
 namespace program_message {
 constexpr std::string_view kConfigurationNotFound = "Configuration file not found - Please re-enter";
 constexpr std::string_view kConfigurationEmpty = "Configuration file is empty - Please re-enter";
-// A step whose screen is not part of this program yet.
-constexpr std::string_view kControlFileNotAvailable = "Printing from DOVRIN.CTL is not available yet";
 }  // namespace program_message
 
 // The whole run with the given library services; returns the exit code, 0.

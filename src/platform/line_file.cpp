@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "platform/case_blind_name.h"
+
 namespace dovrin {
 
 FileStatus FileStatus::FromErrno(int error) {
@@ -28,6 +30,11 @@ StatusText::StatusText(FileStatus status) {
     std::snprintf(c, sizeof c, "9/%03u", static_cast<unsigned char>(status.code[1]));
   else
     std::snprintf(c, sizeof c, "%c%c", status.code[0], status.code[1]);
+}
+
+bool FileStatus::NameNotFound() const {
+  const int error = static_cast<unsigned char>(code[1]);
+  return SystemError() && (error == ENOENT || error == ENOTDIR);
 }
 
 // Built in a fixed buffer: it is also composed while a file is printing.
@@ -109,6 +116,14 @@ FileStatus LineSequentialFile::OpenInput() {
   readPos_ = readLen_ = 0;
   status_ = FileStatus::Success();
   return status_;
+}
+
+FileStatus LineSequentialFile::OpenInputIgnoringCase() {
+  if (!OpenInput().NameNotFound()) return status_;
+  Text<52> name = nameField;
+  if (!MatchNameIgnoringCase(name.c, name.Trimmed().size())) return status_;
+  nameField = name;
+  return OpenInput();
 }
 
 FileStatus LineSequentialFile::OpenOutput() {
@@ -275,6 +290,7 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
   }
   status_ = FileStatus::Success();
   lastLength_ = 0;
+  continues_ = false;
   std::size_t col = 0;
   for (;;) {
     if (TakeOrdinaryBytes(record, col)) {
@@ -309,6 +325,7 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
       int b = PeekByte();
       if (b == '\r') { ++readPos_; continue; }
       if (b == '\n') ++readPos_;
+      continues_ = b >= 0 && b != '\n';
       break;
     }
     lastLength_ = col;

@@ -22,6 +22,8 @@ struct FileStatus {
   bool Ok() const { return code[0] == '0'; }
   bool AtEnd() const { return code[0] == '1'; }
   bool SystemError() const { return code[0] == '9'; }
+  // A system error saying that no file has the name (ENOENT, ENOTDIR).
+  bool NameNotFound() const;
   static FileStatus Success() { return FileStatus{{'0', '0'}}; }
   static FileStatus EndOfFile() { return FileStatus{{'1', '0'}}; }
   static FileStatus FromErrno(int error);
@@ -56,6 +58,10 @@ class LineSequentialFile {
   // a device or socket is not found ("9/002"); a FIFO without a writer
   // reads as an empty file.
   FileStatus OpenInput();
+  // The same, but a name that does not exist as typed is opened under the
+  // one existing name equal to it ignoring case, which nameField then
+  // holds; with none or several the status of the typed name stays.
+  FileStatus OpenInputIgnoringCase();
   // Creates or empties nameField for writing.
   FileStatus OpenOutput();
   // Takes over an already open descriptor for writing (a device, a pipe, a
@@ -70,6 +76,9 @@ class LineSequentialFile {
   // Characters of the last record read before its padding (tabs expanded);
   // every position from here to RecordLength() is a space.
   std::size_t LastRecordLength() const { return lastLength_; }
+  // The last record read filled the record length and its line goes on:
+  // the rest is the next record.
+  bool LastRecordContinues() const { return continues_; }
 
   // Appends bytes to the output; they reach the file when the buffer fills,
   // at Flush() and at Close(). The output descriptor does not block: a
@@ -123,6 +132,7 @@ class LineSequentialFile {
   volatile sig_atomic_t lineEnd_ = 0;
   int stallLimitMs_ = -1;
   std::size_t lastLength_ = 0;
+  bool continues_ = false;
   sigset_t holdDuringWrites_;
   bool holding_ = false;
   unsigned char buffer_[kBufferSize];

@@ -226,7 +226,9 @@ void PrintOneFile(PrintContext& ctx) {
   text.nameField.Assign(run.fileName.View());
   std::memcpy(engine.headingLine.c + kFileNamePos, run.fileName.c, 16);
 
-  const bool opened = text.OpenInput().Ok();
+  // Opened as a PC user would find it: "letter.txt" finds LETTER.TXT. The
+  // list and the heading keep the name as typed.
+  const bool opened = text.OpenInputIgnoringCase().Ok();
   if (opened && IsTheOutputFile(run)) text.Close();   // refused as if it could not be opened
   if (!opened || !text.IsOpen()) {
     // Whatever the cause, the user is asked for the name again.

@@ -6,12 +6,15 @@
       with the named fields replaced (settings by their names, printerName,
       fontN.description, fontN.selection).
 
-  program_stream.py expect CONFIG MMDDYY FILE...
+  program_stream.py expect CONFIG MMDDYY ITEM...
       Writes to standard output the printer stream a run with that
       configuration produces on a disk file when it prints the files one
-      after the other (each under the name given) and then ends: the
-      set-up lines, headings and text rows of every page, the sheet
-      completion of duplex printing and the closing printer reset.
+      after the other and then ends: the set-up lines, headings and text
+      rows of every page, the sheet completion of duplex printing and the
+      closing printer reset. An ITEM is a file to print (its heading shows
+      the name given), or field=value, a setting changed from the next
+      file on, or as=NAME, the name the next file's heading shows (the
+      name typed for a file found under another case).
 
 The stream is worked out here from the settings, independently of the
 program, so a test compares the program's output with what the settings
@@ -55,7 +58,7 @@ def read_record(path):
 
 def field(record, name):
     offset, width = FIELDS[name]
-    return record[offset:offset + width]
+    return bytes(record[offset:offset + width])
 
 
 def used(text):
@@ -66,7 +69,7 @@ def used(text):
 
 def control(record, number):
     offset = 39 + (number - 1) * 10
-    return record[offset:offset + 10]
+    return bytes(record[offset:offset + 10])
 
 
 def read_lines(data):
@@ -199,10 +202,19 @@ def main(argv):
         with open(argv[2], "wb") as f:
             f.write(bytes(record) + b"\n")
     elif argv[1] == "expect":
-        run = Run(read_record(argv[2]), argv[3])
-        for path in argv[4:]:
-            with open(path, "rb") as f:
-                run.print_file(os.path.basename(path), f.read())
+        run = Run(bytearray(read_record(argv[2])), argv[3])
+        shown = None
+        for item in argv[4:]:
+            name, _, value = item.partition("=")
+            if name == "as":
+                shown = value
+            elif name in FIELDS:
+                offset, width = FIELDS[name]
+                run.r[offset:offset + width] = value.encode()[:width].ljust(width, b" ")
+            else:
+                with open(item, "rb") as f:
+                    run.print_file(shown or os.path.basename(item), f.read())
+                shown = None
         run.close()
         sys.stdout.buffer.write(bytes(run.out))
     else:

@@ -282,15 +282,6 @@ TEST_F(ProgramTest, AnInvalidEntryNeverReachesTheMainLoop) {
   EXPECT_EQ(program->run.mainKey, 3);
 }
 
-TEST_F(ProgramTest, AStepStillToComeSaysItIsNotAvailable) {
-  Start();
-  h.Type("CTL");
-  h.Enter();
-  EXPECT_TRUE(MainLoopPass(*program));
-  EXPECT_EQ(program->run.messageLine.Trimmed(), program_message::kControlFileNotAvailable);
-  EXPECT_FALSE(program->run.outputPending);
-}
-
 TEST_F(ProgramTest, AnOutputThatCannotBeOpenedPrintsNothingAndIsTriedAgain) {
   WriteConfiguration("XELCFG.CFG", [](ConfigurationRecord& r) { r.settings.diskFileName.Assign("nodir/x.prt"); });
   WriteFile("a.txt", "text\n");

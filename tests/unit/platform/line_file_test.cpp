@@ -123,6 +123,23 @@ TEST(LineFile, LinesAcrossTheReadBuffer) {
   EXPECT_TRUE(last.AtEnd());
 }
 
+// Whether a full record's line goes on: only when more of it follows
+// before its line end.
+TEST(LineFile, AFullRecordSaysWhetherItsLineContinues) {
+  TempDirectory dir;
+  LineSequentialFile file("XELCTL", 4);
+  file.nameField.Assign(dir.Write("IN.TXT", "abcd\nabcdef\nab\nabcd\r\r\nabcde"));
+  ASSERT_TRUE(file.OpenInput().Ok());
+  char record[4];
+  const bool expected[] = {false, true, false, false, false, true, false};
+  for (bool continues : expected) {
+    ASSERT_TRUE(file.ReadRecord(record).Ok());
+    EXPECT_EQ(file.LastRecordContinues(), continues) << std::string(record, 4);
+  }
+  EXPECT_TRUE(file.ReadRecord(record).AtEnd());
+  EXPECT_FALSE(file.LastRecordContinues());
+}
+
 TEST(LineFile, OpenAndUseFailuresLeaveSystemErrorStatus) {
   TempDirectory dir;
   LineSequentialFile file("XELCNF", 1720);

@@ -1,0 +1,93 @@
+// Batch printing from the control file DOVRIN.CTL: one record per line, a
+// file name followed by parameters that change the print settings for it
+// and the files after it. "CTL" typed as the file name runs it.
+//
+// A record: words separated by spaces or tabs. The first word is the file
+// name, kept as written; every further word is a parameter NAME=VALUE, in
+// any order, name and letter values in any case:
+//   NC=1|2  LPI=1|2|3  CPI=1|2|3  PH=Y|N  DP=Y|N  HF=01..20  DF=01..20
+// A blank record, or one whose first character after any blanks is "*",
+// is a comment. A record whose first word is END ends the program.
+//
+// The whole file is checked before the first file is printed; the first
+// invalid record stops the run with "DOVRIN.CTL line N: invalid WORD".
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/fixed_text.h"
+#include "platform/line_file.h"
+#include "run/configuration_record.h"
+
+namespace dovrin {
+
+struct Program;
+
+namespace control_message {
+constexpr std::string_view kNotFound = "DOVRIN.CTL not found";
+constexpr std::string_view kInvalidPrefix = "DOVRIN.CTL line ";
+}  // namespace control_message
+
+// The settings a record may change, in the order of the help text.
+enum ControlParameter : uint8_t {
+  kColumnsParameter,
+  kLpiParameter,
+  kCpiParameter,
+  kHeadingParameter,
+  kDuplexParameter,
+  kHeadingFontParameter,
+  kDetailFontParameter,
+  kControlParameterCount
+};
+
+enum class ControlRecordKind : uint8_t {
+  kComment,   // blank, or a "*" comment: nothing to do
+  kPrint,     // a file to print, with the parameters given
+  kEnd,       // END: the program ends
+  kInvalid,   // invalidWord says what is wrong
+};
+
+struct ControlRecord {
+  ControlRecordKind kind = ControlRecordKind::kComment;
+  Text<30> fileName;
+  // Each parameter's value as it is stored in the settings (letters in
+  // capitals); blank when the record does not give it.
+  Text<2> values[kControlParameterCount];
+  // The offending word as written: a view into the text parsed.
+  std::string_view invalidWord;
+
+  ControlRecord() {
+    fileName.Blank();
+    for (Text<2>& v : values) v.Blank();
+  }
+};
+
+// One record's text (the line without its line end, tabs allowed) to its
+// meaning. Pure: no file, no state; any bytes are safe.
+ControlRecord ParseControlRecord(std::string_view text);
+
+// The parameters the record gives replace those settings; the others stay.
+void ApplyControlRecord(const ControlRecord& record, PrintSettings& settings);
+
+// "DOVRIN.CTL line N: invalid WORD", cut to the message line.
+Text<80> InvalidRecordMessage(std::size_t lineNumber, std::string_view word);
+
+// The control file and the record being read; part of the Program.
+struct ControlFile {
+  static constexpr std::size_t kRecordLength = 200;
+  LineSequentialFile file{"XELCTL", kRecordLength};
+  Text<kRecordLength> record;
+};
+
+enum class ControlFileOutcome : uint8_t {
+  kBackToMainScreen,   // done, or stopped with a message in messageLine
+  kEndOfProgram,       // END was met: the exit path follows
+};
+
+// Checks DOVRIN.CTL, then prints every file it names with PrintOneFile,
+// the settings changed as its records say. fileName is "CTL" again
+// afterwards.
+ControlFileOutcome RunControlFile(Program& program);
+
+}  // namespace dovrin
