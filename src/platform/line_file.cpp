@@ -283,6 +283,91 @@ bool LineSequentialFile::TakeOrdinaryBytes(char* record, std::size_t& col) {
   return lineEnded;
 }
 
+// The high bit set in each byte of w below 0x20, exactly (no carry
+// crosses a byte: (b & 0x7F) + 0x60 stays below 0x100).
+static inline uint64_t BytesBelowSpace(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  return ~(((w & (kOnes * 0x7F)) + kOnes * 0x60) | w) & (kOnes * 0x80);
+}
+
+// The common case of ReadRecord in one piece: the whole line is in the
+// buffer and fits the record, carriage returns (if any) only at its end, no
+// 0x1A in it. Takes the line and fills the record (true), or takes nothing
+// (false; the record may have been written to).
+bool LineSequentialFile::TakeWholeLine(char* record) {
+  const unsigned char* const data = buffer_ + readPos_;
+  const std::size_t width = recordLength_;
+  // The line end lies within the record's width, two bytes more for a CR LF.
+  const std::size_t window = std::min(readLen_ - readPos_, width + 2);
+  // Leading tabs, eight bytes at once first: each is eight spaces.
+  std::size_t start = 0;
+  if (window >= 8) {
+    uint64_t w;
+    std::memcpy(&w, data, 8);
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t notTab = ~ZeroBytes(w ^ (kOnes * '\t')) & (kOnes * 0x80);
+    start = notTab == 0 ? 8 : FirstMarkedByte(notTab);
+    start = std::min(start, width / 8);
+  }
+  std::size_t col = start * 8;
+  while (start < window && data[start] == '\t' && col + 8 <= width) {
+    ++start;
+    col += 8;
+  }
+  if (col != 0) std::memset(record, ' ', col);
+  // From one byte below 0x20 to the next, eight bytes at a time; a form
+  // feed or another control that is no line control is text. `text` is
+  // where the bytes not yet copied begin.
+  bool plain = true;
+  std::size_t text = start;
+  std::size_t k = start;
+  for (;;) {
+    uint64_t low = 0;
+    while (k + 8 <= window) {
+      uint64_t w;
+      std::memcpy(&w, data + k, 8);
+      low = BytesBelowSpace(w);
+      if (low != 0) break;
+      k += 8;
+    }
+    if (low != 0) {
+      k += FirstMarkedByte(low);
+    } else {
+      while (k < window && data[k] >= 0x20) ++k;
+      if (k == window) return false;
+    }
+    const unsigned char b = data[k];
+    if (!IsLineControl(b)) {
+      plain = false;
+      ++k;
+      continue;
+    }
+    if (b != '\t') break;
+    // A tab with room left in the record: to the next multiple of 8.
+    const std::size_t n = k - text;
+    if (col + n >= width) return false;
+    std::memcpy(record + col, data + text, n);
+    col += n;
+    const std::size_t stop = std::min((col / 8 + 1) * 8, width);
+    std::memset(record + col, ' ', stop - col);
+    col = stop;
+    text = ++k;
+  }
+  const std::size_t end = k;
+  while (k < window && data[k] == '\r') ++k;
+  if (k == window || data[k] != '\n') return false;
+  const std::size_t n = end - text;
+  if (col + n > width) return false;
+
+  std::memcpy(record + col, data + text, n);
+  col += n;
+  std::memset(record + col, ' ', width - col);
+  lastLength_ = col;
+  lastPlain_ = plain;
+  readPos_ += k + 1;
+  return true;
+}
+
 FileStatus LineSequentialFile::ReadRecord(char* record) {
   if (!IsOpen() || writing_) {
     Fail(EBADF);
@@ -291,6 +376,8 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
   status_ = FileStatus::Success();
   lastLength_ = 0;
   continues_ = false;
+  if (TakeWholeLine(record)) return status_;
+  lastPlain_ = false;
   std::size_t col = 0;
   for (;;) {
     if (TakeOrdinaryBytes(record, col)) {
@@ -342,7 +429,7 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
   return status_;
 }
 
-FileStatus LineSequentialFile::Write(const char* data, std::size_t n) {
+FileStatus LineSequentialFile::WriteThroughFlush(const char* data, std::size_t n) {
   if (!IsOpen() || !writing_) {
     Fail(EBADF);
     return status_;

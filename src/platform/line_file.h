@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/fixed_text.h"
@@ -79,11 +80,23 @@ class LineSequentialFile {
   // The last record read filled the record length and its line goes on:
   // the rest is the next record.
   bool LastRecordContinues() const { return continues_; }
+  // True when the last record holds no byte below 0x20 for certain (false
+  // may still mean none): its reader need not look for control characters.
+  bool LastRecordPlain() const { return lastPlain_; }
 
   // Appends bytes to the output; they reach the file when the buffer fills,
   // at Flush() and at Close(). The output descriptor does not block: a
   // flush waits in poll(), where signals are taken at any time.
-  FileStatus Write(const char* data, std::size_t n);
+  FileStatus Write(const char* data, std::size_t n) {
+    // Most writes fit the buffer: one copy, nothing else.
+    if (writing_ && n <= kBufferSize - writeLen_) {
+      std::memcpy(buffer_ + writeLen_, data, n);
+      writeLen_ += n;
+      status_ = FileStatus::Success();
+      return status_;
+    }
+    return WriteThroughFlush(data, n);
+  }
   // Flushes first when fewer than n bytes are free, so that a line written
   // after it goes out whole with a later flush.
   FileStatus MakeRoom(std::size_t n);
@@ -110,8 +123,10 @@ class LineSequentialFile {
   bool EndWithin(const char* lastLine, std::size_t n, int totalMs, int stallMs);
 
  private:
+  FileStatus WriteThroughFlush(const char* data, std::size_t n);
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
+  bool TakeWholeLine(char* record);
   bool TakeOrdinaryBytes(char* record, std::size_t& col);
   void Fail(int error);
   // Empties the buffer in the order a signal handler relies on.
@@ -133,6 +148,7 @@ class LineSequentialFile {
   int stallLimitMs_ = -1;
   std::size_t lastLength_ = 0;
   bool continues_ = false;
+  bool lastPlain_ = false;
   sigset_t holdDuringWrites_;
   bool holding_ = false;
   unsigned char buffer_[kBufferSize];

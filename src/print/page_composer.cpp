@@ -113,7 +113,7 @@ FileStatus ReadIntoNextRow(PrintContext& ctx) {
   const FileStatus status = ctx.run.textFile.ReadRecord(row);
   if (!status.Ok()) return status;
   const std::size_t length = ctx.run.textFile.LastRecordLength();
-  ReplaceFormFeeds(row, length);
+  if (!ctx.run.textFile.LastRecordPlain()) ReplaceFormFeeds(row, length);
   engine.rowLength[engine.currentRow] = static_cast<uint16_t>(length);
   ++engine.currentRow;
   return status;
@@ -126,7 +126,7 @@ FileStatus ReadAndPlaceInColumns(PrintContext& ctx) {
   const FileStatus status = ctx.run.textFile.ReadRecord(engine.inputLine.c);
   if (!status.Ok()) return status;
   const std::size_t length = ctx.run.textFile.LastRecordLength();
-  ReplaceFormFeeds(engine.inputLine.c, length);
+  if (!ctx.run.textFile.LastRecordPlain()) ReplaceFormFeeds(engine.inputLine.c, length);
 
   ++engine.currentRow;
   if (engine.currentRow > RowsPerPage(engine.setup)) {

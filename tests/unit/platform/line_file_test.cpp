@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <csignal>
 #include <pthread.h>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../support/line_reading_model.h"
 #include "../support/temp_directory.h"
 
 namespace dovrin {
@@ -138,6 +140,63 @@ TEST(LineFile, AFullRecordSaysWhetherItsLineContinues) {
   }
   EXPECT_TRUE(file.ReadRecord(record).AtEnd());
   EXPECT_FALSE(file.LastRecordContinues());
+}
+
+// Random text of the pieces that reading treats specially (tab runs, CR,
+// LF, CR LF, form feeds and other controls, bytes above 0x7F, lines near
+// and past both record lengths), read with the buffered reader at both
+// record lengths: the records are the ones the plain byte rules give.
+std::string RandomText(std::mt19937& random, std::size_t size, bool endMark) {
+  std::string text;
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  while (text.size() < size) {
+    switch (pick(12)) {
+      case 0: text.append(static_cast<std::size_t>(pick(30)), '\t'); break;
+      case 1: text += '\r'; break;
+      case 2: case 3: text += '\n'; break;
+      case 4: text += "\r\n"; break;
+      case 5: text += static_cast<char>(pick(32)); break;   // 0x1A only as below
+      case 6: text += static_cast<char>(0x80 + pick(128)); break;
+      case 7: text.append(static_cast<std::size_t>(196 + pick(8)), 'w'); break;
+      case 8: text.append(static_cast<std::size_t>(1716 + pick(8)), 'W'); break;
+      default: {
+        const std::size_t n = static_cast<std::size_t>(pick(90));
+        for (std::size_t k = 0; k < n; ++k) text += static_cast<char>('!' + pick(94));
+      }
+    }
+  }
+  for (char& c : text)
+    if (c == '\x1a') c = '\x1b';
+  if (endMark) text.insert(text.size() - static_cast<std::size_t>(pick(100)), 1, '\x1a');
+  return text;
+}
+
+TEST(LineFile, RandomTextReadsAsTheByteRulesSay) {
+  TempDirectory dir;
+  std::mt19937 random(1213);
+  for (int round = 0; round < 24; ++round) {
+    const std::string content = RandomText(random, LineSequentialFile::kBufferSize * 2 + 700, round % 4 == 3);
+    const std::string path = dir.Write("RANDOM.TXT", content);
+    for (const std::size_t width : {std::size_t{200}, std::size_t{1720}}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", record length " + std::to_string(width));
+      const std::vector<testing::ModelRecord> expected = testing::ModelRecords(content, width);
+      LineSequentialFile file("XELRCD", width);
+      file.nameField.Assign(path);
+      ASSERT_TRUE(file.OpenInput().Ok());
+      std::string record(width, '?');
+      std::size_t n = 0;
+      for (FileStatus status; (status = file.ReadRecord(record.data())).Ok(); ++n) {
+        ASSERT_LT(n, expected.size());
+        ASSERT_EQ(file.LastRecordLength(), expected[n].text.size()) << "record " << n;
+        ASSERT_EQ(record, Padded(expected[n].text, width)) << "record " << n;
+        if (file.LastRecordPlain()) {
+          for (const char c : record) ASSERT_GE(static_cast<unsigned char>(c), 0x20) << "record " << n;
+        }
+      }
+      EXPECT_TRUE(file.Status().AtEnd());
+      EXPECT_EQ(n, expected.size());
+    }
+  }
 }
 
 TEST(LineFile, OpenAndUseFailuresLeaveSystemErrorStatus) {

@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""End-to-end printing speed: the real dovrin beside `pr -2` and `cat`.
+
+  bench/print_speed_e2e.py [--build DIR] [--megabytes N] [--repeats N] [--keep]
+
+Generates one text file of program-like lines (default about 250 MB), warms
+the page cache with it, then, in one run and on the same file:
+  - `cat FILE > OUT`            the cost of reading the input and writing it;
+  - `pr -2 FILE > OUT`          a two-column paginator;
+  - dovrin, two columns to a disk file, driven on a pseudo-terminal of
+    80 x 25 the way a user does it: the file name typed on the main screen,
+    Enter, and F3 typed ahead (the program reads it once the file is printed,
+    then ends). Its time runs from the Enter to the program's end.
+Each is run --repeats times; the best run counts (the machine may be busy).
+Reports MB/s of input, the ratio to cat and the peak resident memory of the
+process (from wait4), and checks that dovrin printed what it was given.
+"""
+import argparse
+import os
+import pty
+import random
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import fcntl
+import struct
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+STREAM = os.path.join(SOURCE, "tests", "e2e", "program_stream.py")
+F3 = b"\x1bOR"
+
+
+def generate(path, megabytes):
+    """Program-like text: indented lines of a small vocabulary, tabs, empty
+    lines, some lines longer than a record, one line in five ending in CR LF.
+    A 4 MB block of random lines is written again and again, each copy with
+    its lines in another order, so the file is large without taking long."""
+    rng = random.Random(20261224)
+    words = ["if", "(", ")", "return", "int", "count", "=", "page", "+", "1;", "line",
+             "column", "{", "}", "for", "while", "print", "heading", "text", "file", "0;",
+             "buffer", "rows", "->", "status", "else", "&&", "const"]
+    lines = []
+    size = 0
+    while size < 4_000_000:
+        kind = rng.randrange(100)
+        text = ""
+        if kind >= 8:
+            length = 10 + rng.randrange(71)
+            if kind >= 98:
+                length = 200 + rng.randrange(100)
+            elif kind >= 93:
+                length = 80 + rng.randrange(81)
+            indent = ("\t" if rng.randrange(3) else "    ") * rng.randrange(5)
+            body = []
+            n = len(indent)
+            while n < length:
+                w = rng.choice(words)
+                body.append(w)
+                n += len(w) + 1
+            text = indent + " ".join(body)
+            if rng.randrange(10) == 0:
+                text += "\t// note"
+        line = (text + ("\r\n" if rng.randrange(5) == 0 else "\n")).encode()
+        lines.append(line)
+        size += len(line)
+    target = megabytes * 1_000_000
+    written = 0
+    with open(path, "wb") as f:
+        while written < target:
+            rng.shuffle(lines)
+            block = b"".join(lines)
+            f.write(block)
+            written += len(block)
+    return written
+
+
+def peak_rss(pid, known):
+    """The process's resident high-water mark in KiB (VmHWM), or known when
+    it can no longer be read. wait4's ru_maxrss is no use here: a child
+    started from this process counts this process's memory too."""
+    try:
+        with open("/proc/%d/status" % pid, "rb") as f:
+            for line in f:
+                if line.startswith(b"VmHWM:"):
+                    return max(known, int(line.split()[1]))
+    except OSError:
+        pass
+    return known
+
+
+def timed(argv, stdout_path):
+    """Runs a command with its output in a file: (seconds, peak RSS KiB)."""
+    with open(stdout_path, "wb") as out:
+        start = time.perf_counter()
+        proc = subprocess.Popen(argv, stdout=out)
+        rss = 0
+        while True:
+            pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+            if pid == proc.pid:
+                break
+            rss = peak_rss(proc.pid, rss)
+            time.sleep(0.005)
+        seconds = time.perf_counter() - start
+        proc.returncode = 0
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit("%s failed" % " ".join(argv))
+    return seconds, rss, usage.ru_utime, usage.ru_stime
+
+
+class Pane:
+    """dovrin on a pseudo-terminal of 80 x 25; everything it draws is read
+    and kept (the last part), so it never waits on a full terminal."""
+
+    def __init__(self, program, cwd, env):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.chdir(cwd)
+            os.execve(program, [program], env)
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.seen = b""
+
+    def pump(self, timeout):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            data = os.read(self.fd, 65536)
+        except OSError:
+            return False
+        if not data:
+            return False
+        self.seen = (self.seen + data)[-65536:]
+        # Answers a primary device attributes query as a VT220 would.
+        if b"\x1b[c" in data:
+            os.write(self.fd, b"\x1b[?62;22c")
+        return True
+
+    def wait_for(self, text, limit=20.0):
+        end = time.monotonic() + limit
+        while time.monotonic() < end:
+            if text in self.seen:
+                return
+            self.pump(0.05)
+        raise SystemExit("dovrin never showed %r" % text)
+
+    def type(self, data):
+        os.write(self.fd, data)
+
+    def wait_end(self, limit):
+        """Drains the screen until the program ends: (status, peak RSS KiB,
+        rusage)."""
+        end = time.monotonic() + limit
+        rss = 0
+        while time.monotonic() < end:
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                return status, rss, usage
+            rss = peak_rss(self.pid, rss)
+            self.pump(0.005)
+        os.kill(self.pid, signal.SIGKILL)
+        raise SystemExit("dovrin did not end within %.0f s" % limit)
+
+
+def run_dovrin(program, work, name):
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm", "LANG": "C.UTF-8",
+           "XELCFG": "BENCH.CFG", "HOME": work}
+    output = os.path.join(work, "DOVRIN.PRT")
+    if os.path.exists(output):
+        os.remove(output)
+    pane = Pane(program, work, env)
+    pane.wait_for(b"Filename/Ext:")
+    time.sleep(0.2)   # the keyboard set-up is done before the first key
+    pane.type(name.encode())
+    time.sleep(0.1)
+    start = time.perf_counter()
+    pane.type(b"\r")
+    pane.type(F3)
+    status, rss, usage = pane.wait_end(600)
+    seconds = time.perf_counter() - start
+    os.close(pane.fd)
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit("dovrin ended with %d" % os.waitstatus_to_exitcode(status))
+    return seconds, rss, usage.ru_utime, usage.ru_stime
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(SOURCE, "build"))
+    parser.add_argument("--megabytes", type=int, default=250)
+    parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--keep", action="store_true", help="keep the scratch directory")
+    args = parser.parse_args()
+    program = os.path.join(os.path.abspath(args.build), "bin", "dovrin")
+    if not os.access(program, os.X_OK):
+        raise SystemExit("%s is not built" % program)
+
+    work = tempfile.mkdtemp(prefix="dovrin-speed-", dir=os.environ.get("TMPDIR", "/tmp"))
+    try:
+        name = "BIG.TXT"
+        path = os.path.join(work, name)
+        size = generate(path, args.megabytes)
+        mb = size / 1e6
+        subprocess.run([sys.executable, STREAM, "config", os.path.join(work, "BENCH.CFG"),
+                        "columns=2", "orientation=P", "output=D", "diskFileName=DOVRIN.PRT",
+                        "printHeading=Y", "duplex=N", "stopBeforePrint=N"], check=True)
+        timed(["cat", path], os.path.join(work, "WARM"))   # page cache
+
+        results = {"cat": [], "pr -2": [], "dovrin": []}
+        for _ in range(args.repeats):
+            results["cat"].append(timed(["cat", path], os.path.join(work, "CAT.OUT")))
+            results["pr -2"].append(timed(["pr", "-2", path], os.path.join(work, "PR.OUT")))
+            results["dovrin"].append(run_dovrin(program, work, name))
+        out_mb = os.path.getsize(os.path.join(work, "DOVRIN.PRT")) / 1e6
+
+        best = {k: min(v) for k, v in results.items()}   # the fastest run of each
+        print("print_speed_e2e: %s, %.1f MB of input, best of %d runs" % (program, mb, args.repeats))
+        print("  %-8s %9s %9s %9s %9s %9s %14s" % ("", "seconds", "user", "system", "MB/s", "x cat",
+                                                  "peak RSS KiB"))
+        for k in ("cat", "pr -2", "dovrin"):
+            seconds, _, user, system = best[k]
+            rss = max(r[1] for r in results[k])
+            print("  %-8s %9.3f %9.3f %9.3f %9.1f %9.3f %14d" % (k, seconds, user, system, mb / seconds,
+                                                               best["cat"][0] / seconds, rss))
+        print("  dovrin wrote %.1f MB; %.2f times as fast as pr -2" % (out_mb, best["pr -2"][0] / best["dovrin"][0]))
+        if out_mb < mb * 0.5:
+            raise SystemExit("the printer stream is too short: the file was not printed")
+    finally:
+        if args.keep:
+            print("scratch directory kept:", work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
