@@ -25,16 +25,16 @@ FileStatus FileStatus::FromErrno(int error) {
   return s;
 }
 
+bool FileStatus::NameNotFound() const {
+  const int error = static_cast<unsigned char>(code[1]);
+  return SystemError() && (error == ENOENT || error == ENOTDIR);
+}
+
 StatusText::StatusText(FileStatus status) {
   if (status.code[0] == '9')
     std::snprintf(c, sizeof c, "9/%03u", static_cast<unsigned char>(status.code[1]));
   else
     std::snprintf(c, sizeof c, "%c%c", status.code[0], status.code[1]);
-}
-
-bool FileStatus::NameNotFound() const {
-  const int error = static_cast<unsigned char>(code[1]);
-  return SystemError() && (error == ENOENT || error == ENOTDIR);
 }
 
 // Built in a fixed buffer: it is also composed while a file is printing.
@@ -130,7 +130,8 @@ FileStatus LineSequentialFile::OpenOrdinaryInput() { return OpenForReading(false
 FileStatus LineSequentialFile::OpenInputIgnoringCase() {
   if (!OpenInput().NameNotFound()) return status_;
   Text<52> name = nameField;
-  if (!MatchNameIgnoringCase(name.c, name.Trimmed().size())) return status_;
+  // Unchanged, the name exists as typed and is refused for another cause.
+  if (!MatchNameIgnoringCase(name.c, name.Trimmed().size()) || name == nameField) return status_;
   nameField = name;
   return OpenInput();
 }

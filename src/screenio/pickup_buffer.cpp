@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
+#include <sys/mman.h>  // shm_open
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,7 +30,6 @@ void Unlock(int fd) { flock(fd, LOCK_UN); }
 }  // namespace
 
 PickupBuffer::~PickupBuffer() {
-  if (block_ != nullptr) munmap(block_, sizeof(PickupBlock));
   if (fd_ >= 0) close(fd_);
 }
 
@@ -48,7 +47,7 @@ void PickupBuffer::UserBlockName(char* name, std::size_t room) {
 }
 
 bool PickupBuffer::Open(const char* objectName) {
-  if (block_ != nullptr) return true;
+  if (fd_ >= 0) return true;
   char userName[64];
   if (objectName == nullptr) {
     UserBlockName(userName, sizeof userName);
@@ -77,28 +76,30 @@ bool PickupBuffer::Open(const char* objectName) {
     close(fd);
     return false;
   }
-  void* mapped = mmap(nullptr, sizeof(PickupBlock), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (mapped == MAP_FAILED) {
-    close(fd);
-    return false;
-  }
   fd_ = fd;
-  block_ = static_cast<PickupBlock*>(mapped);
   return true;
 }
 
 bool PickupBuffer::Write(const PickupBlock& block) {
-  if (block_ == nullptr || !Lock(fd_, LOCK_EX)) return false;
-  std::memcpy(static_cast<void*>(block_), &block, sizeof block);
+  if (fd_ < 0 || !Lock(fd_, LOCK_EX)) return false;
+  ssize_t n;
+  do {
+    n = pwrite(fd_, &block, sizeof block, 0);
+  } while (n < 0 && errno == EINTR);
   Unlock(fd_);
-  return true;
+  return n == static_cast<ssize_t>(sizeof block);
 }
 
 bool PickupBuffer::Read(PickupBlock& block) {
-  if (block_ == nullptr || !Lock(fd_, LOCK_SH)) return false;
-  std::memcpy(&block, static_cast<const void*>(block_), sizeof block);
+  if (fd_ < 0 || !Lock(fd_, LOCK_SH)) return false;
+  ssize_t n;
+  do {
+    n = pread(fd_, &block, sizeof block, 0);
+  } while (n < 0 && errno == EINTR);
   Unlock(fd_);
-  return true;
+  // A block cut short by another program holds nothing to paste.
+  if (n != static_cast<ssize_t>(sizeof block)) block.length = 0;
+  return n >= 0;
 }
 
 }  // namespace dovrin

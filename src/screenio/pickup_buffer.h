@@ -9,7 +9,9 @@
 // read or change it; a block of that name that belongs to someone else or
 // that others may open is not used. Every copy writes and every paste reads
 // the whole block under an advisory lock on the object, so two programs
-// copying at the same moment never leave half of each.
+// copying at the same moment never leave half of each. The block is read
+// and written through its descriptor, not mapped: another program that cut
+// the object short then gives an empty paste, not a bus error.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +41,7 @@ class PickupBuffer {
   // with length 0 when there is none. False when it can be neither opened
   // nor created safely; copy and paste then do nothing.
   bool Open(const char* objectName = nullptr);
-  bool Available() const { return block_ != nullptr; }
+  bool Available() const { return fd_ >= 0; }
 
   // The whole block, under the lock. False when unavailable.
   bool Write(const PickupBlock& block);
@@ -47,7 +49,6 @@ class PickupBuffer {
 
  private:
   int fd_ = -1;
-  PickupBlock* block_ = nullptr;
 };
 
 }  // namespace dovrin

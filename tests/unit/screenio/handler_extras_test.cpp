@@ -204,6 +204,23 @@ TEST(HandlerSharedCopy, AnUnusableBlockMakesSharedCopyAndPasteDoNothing) {
   EXPECT_EQ(rig.Beeps(), 0);
 }
 
+TEST(HandlerSharedCopy, ABlockCutShortByAnotherProgramPastesNothing) {
+  TestPickupName shared;
+  Rig rig(HandlerBuild::Library, {}, shared.c_str());
+  rig.map.Add(2, 1, 10, 0, "copied");
+  const int target = rig.map.Add(3, 1, 10, 0, "keep");
+  rig.Entry(Pos(2, 1), {kKeypadPlus});
+  // Another program of the same user empties the object while this one
+  // holds it open: paste finds nothing instead of faulting.
+  ASSERT_EQ(::truncate(shared.Path().c_str(), 0), 0);
+  rig.Entry(Pos(3, 1), {kKeypadMinus});
+  EXPECT_EQ(rig.map.Text(target), "keep      ");
+  // The next copy gives the block its size back.
+  rig.Entry(Pos(2, 1), {kKeypadPlus});
+  rig.Entry(Pos(3, 1), {kKeypadMinus});
+  EXPECT_EQ(rig.map.Text(target), "copied    ");
+}
+
 TEST(PickupBuffer, CreatedForTheUserAloneWithLengthZero) {
   TestPickupName shared;
   PickupBuffer buffer;
