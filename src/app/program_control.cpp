@@ -157,6 +157,7 @@ void CloseRunFiles(Program& p) {
 }
 
 void Shutdown(Program& p) {
+  EndScreen(p.dialogue, p.directoryScreen.state);
   CloseRunFiles(p);
   EndScreen(p.dialogue, p.directoryScreen.state);
   EndScreen(p.dialogue, p.mainScreen.state);
