@@ -159,7 +159,6 @@ void CloseRunFiles(Program& p) {
 void Shutdown(Program& p) {
   EndScreen(p.dialogue, p.directoryScreen.state);
   CloseRunFiles(p);
-  EndScreen(p.dialogue, p.directoryScreen.state);
   EndScreen(p.dialogue, p.mainScreen.state);
   EndScreen(p.dialogue, p.fontScreen.state);
 }
