@@ -439,7 +439,7 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
   return status_;
 }
 
-FileStatus LineSequentialFile::WriteThroughFlush(const char* data, std::size_t n) {
+FileStatus LineSequentialFile::Write(const char* data, std::size_t n) {
   if (!IsOpen() || !writing_) {
     Fail(EBADF);
     return status_;

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "platform/fixed_text.h"
@@ -81,26 +80,17 @@ class LineSequentialFile {
   // Characters of the last record read before its padding (tabs expanded);
   // every position from here to RecordLength() is a space.
   std::size_t LastRecordLength() const { return lastLength_; }
-  // The last record read filled the record length and its line goes on:
-  // the rest is the next record.
-  bool LastRecordContinues() const { return continues_; }
   // True when the last record holds no byte below 0x20 for certain (false
   // may still mean none): its reader need not look for control characters.
   bool LastRecordPlain() const { return lastPlain_; }
+  // The last record read filled the record length and its line goes on:
+  // the rest is the next record.
+  bool LastRecordContinues() const { return continues_; }
 
   // Appends bytes to the output; they reach the file when the buffer fills,
   // at Flush() and at Close(). The output descriptor does not block: a
   // flush waits in poll(), where signals are taken at any time.
-  FileStatus Write(const char* data, std::size_t n) {
-    // Most writes fit the buffer: one copy, nothing else.
-    if (writing_ && n <= kBufferSize - writeLen_) {
-      std::memcpy(buffer_ + writeLen_, data, n);
-      writeLen_ += n;
-      status_ = FileStatus::Success();
-      return status_;
-    }
-    return WriteThroughFlush(data, n);
-  }
+  FileStatus Write(const char* data, std::size_t n);
   // Flushes first when fewer than n bytes are free, so that a line written
   // after it goes out whole with a later flush.
   FileStatus MakeRoom(std::size_t n);
@@ -128,7 +118,6 @@ class LineSequentialFile {
 
  private:
   FileStatus OpenForReading(bool fifoAllowed);
-  FileStatus WriteThroughFlush(const char* data, std::size_t n);
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
   bool TakeWholeLine(char* record);
@@ -152,8 +141,8 @@ class LineSequentialFile {
   volatile sig_atomic_t lineEnd_ = 0;
   int stallLimitMs_ = -1;
   std::size_t lastLength_ = 0;
-  bool continues_ = false;
   bool lastPlain_ = false;
+  bool continues_ = false;
   sigset_t holdDuringWrites_;
   bool holding_ = false;
   unsigned char buffer_[kBufferSize];

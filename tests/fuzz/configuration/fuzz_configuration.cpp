@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "app/configuration.h"
 #include "print/print_engine.h"
@@ -25,18 +24,23 @@ class QuietCallbacks : public PrintCallbacks {
 };
 
 // A scratch directory as the current directory for the whole run, with a
-// short text to print.
-const char* ScratchDirectory() {
-  static std::string path = [] {
-    char pattern[] = "/tmp/dovrin-fuzz-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr || ::chdir(pattern) != 0) std::abort();
+// short text to print; removed when the run ends.
+char scratch[] = "/tmp/dovrin-fuzz-XXXXXX";
+
+void EnterScratchDirectory() {
+  static const bool entered = [] {
+    if (::mkdtemp(scratch) == nullptr || ::chdir(scratch) != 0) std::abort();
     std::FILE* text = std::fopen("TEXT.TXT", "wb");
     if (text == nullptr) std::abort();
     std::fputs("first line\n\tsecond line\f\nthird line of the text\n", text);
     std::fclose(text);
-    return std::string(pattern);
+    std::atexit([] {
+      for (const char* name : {"XELCFG.CFG", "TEXT.TXT", "FUZZ.PRT"}) ::unlink(name);
+      ::rmdir(scratch);
+    });
+    return true;
   }();
-  return path.c_str();
+  (void)entered;
 }
 
 void WriteFile(const char* name, const uint8_t* data, std::size_t size) {
@@ -49,7 +53,7 @@ void WriteFile(const char* name, const uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  ScratchDirectory();
+  EnterScratchDirectory();
   WriteFile("XELCFG.CFG", data, size);
 
   static VivoraruBinding services = [] {

@@ -20,6 +20,29 @@ using namespace dovrin;
 constexpr std::size_t kMostFields = 64;
 constexpr std::size_t kMostData = 1 << 16;
 
+// The test console without its records of every call (they would take
+// most of the time): it keeps the screen, taking the part of a show
+// request that lies on the screen as the terminal console does.
+class ScreenOnlyConsole : public testing::FakeConsole {
+ public:
+  using FakeConsole::FakeConsole;
+  void Show(const uint8_t* image, int offset, int length) override {
+    if (offset < 0) {
+      length += offset;
+      offset = 0;
+    }
+    if (length > kImageBytes - offset) length = kImageBytes - offset;
+    if (length <= 0) return;
+    std::memcpy(screen.data() + offset, image + offset, static_cast<std::size_t>(length));
+  }
+  void Clear(uint8_t character, uint8_t attribute) override {
+    for (int i = 0; i < kImageBytes; i += 2) {
+      screen[i] = character;
+      screen[i + 1] = attribute;
+    }
+  }
+};
+
 uint16_t FieldLength(FuzzedDataProvider& provider) {
   // Mostly lengths a screen can hold, now and then any 16-bit value.
   if (provider.ConsumeIntegralInRange<int>(0, 7) == 0) return provider.ConsumeIntegral<uint16_t>();
@@ -31,7 +54,7 @@ uint16_t FieldLength(FuzzedDataProvider& provider) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider provider(data, size);
   const bool monochrome = provider.ConsumeBool();
-  testing::FakeConsole console(monochrome ? DisplayKind::Monochrome : DisplayKind::Colour,
+  ScreenOnlyConsole console(monochrome ? DisplayKind::Monochrome : DisplayKind::Colour,
                                provider.ConsumeIntegralInRange<int>(1, 60));
   HandlerOptions options;
   const uint16_t bits = provider.ConsumeIntegral<uint16_t>();

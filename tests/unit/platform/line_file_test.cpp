@@ -125,23 +125,6 @@ TEST(LineFile, LinesAcrossTheReadBuffer) {
   EXPECT_TRUE(last.AtEnd());
 }
 
-// Whether a full record's line goes on: only when more of it follows
-// before its line end.
-TEST(LineFile, AFullRecordSaysWhetherItsLineContinues) {
-  TempDirectory dir;
-  LineSequentialFile file("XELCTL", 4);
-  file.nameField.Assign(dir.Write("IN.TXT", "abcd\nabcdef\nab\nabcd\r\r\nabcde"));
-  ASSERT_TRUE(file.OpenInput().Ok());
-  char record[4];
-  const bool expected[] = {false, true, false, false, false, true, false};
-  for (bool continues : expected) {
-    ASSERT_TRUE(file.ReadRecord(record).Ok());
-    EXPECT_EQ(file.LastRecordContinues(), continues) << std::string(record, 4);
-  }
-  EXPECT_TRUE(file.ReadRecord(record).AtEnd());
-  EXPECT_FALSE(file.LastRecordContinues());
-}
-
 // Random text of the pieces that reading treats specially (tab runs, CR,
 // LF, CR LF, form feeds and other controls, bytes above 0x7F, lines near
 // and past both record lengths), read with the buffered reader at both
@@ -197,6 +180,23 @@ TEST(LineFile, RandomTextReadsAsTheByteRulesSay) {
       EXPECT_EQ(n, expected.size());
     }
   }
+}
+
+// Whether a full record's line goes on: only when more of it follows
+// before its line end.
+TEST(LineFile, AFullRecordSaysWhetherItsLineContinues) {
+  TempDirectory dir;
+  LineSequentialFile file("XELCTL", 4);
+  file.nameField.Assign(dir.Write("IN.TXT", "abcd\nabcdef\nab\nabcd\r\r\nabcde"));
+  ASSERT_TRUE(file.OpenInput().Ok());
+  char record[4];
+  const bool expected[] = {false, true, false, false, false, true, false};
+  for (bool continues : expected) {
+    ASSERT_TRUE(file.ReadRecord(record).Ok());
+    EXPECT_EQ(file.LastRecordContinues(), continues) << std::string(record, 4);
+  }
+  EXPECT_TRUE(file.ReadRecord(record).AtEnd());
+  EXPECT_FALSE(file.LastRecordContinues());
 }
 
 TEST(LineFile, OpenAndUseFailuresLeaveSystemErrorStatus) {
