@@ -3,11 +3,12 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build configure test unit e2e soak run bench fuzz clean
+.PHONY: all build configure test unit e2e soak run bench fuzz clean install package
 
 all: build
 
@@ -38,6 +39,14 @@ run: build
 	@if [ ! -x $(BUILD)/bin/dovrin ]; then echo "make run: the dovrin program is not built yet"; exit 1; fi
 	@rm -rf $(BUILD)/sample && cp -r examples $(BUILD)/sample
 	cd $(BUILD)/sample && XELCFG=XELCFG.CFG ../bin/dovrin
+
+# "make install PREFIX=/opt/dovrin": programs, library, manual pages, samples.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package, $(BUILD)/dovrin_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true

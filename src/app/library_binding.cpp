@@ -1,5 +1,5 @@
-// Binding libvivoraru.so by name: dlopen beside the program, dlsym of each
-// entry point, all or nothing.
+// Binding libvivoraru.so by name: dlopen beside the program or through the
+// program's RUNPATH, dlsym of each entry point, all or nothing.
 #include "app/library_binding.h"
 
 #include <dlfcn.h>
@@ -66,7 +66,15 @@ bool BindLibrary(VivoraruBinding& binding, std::string& error) {
     error = std::string("cannot find the program's own directory to load ") + kVivoraruFileName;
     return false;
   }
-  return BindLibraryAt(binding, directory + "/" + kVivoraruFileName, error);
+  const std::string beside = directory + "/" + kVivoraruFileName;
+  // A library beside the program wins (the build tree, a copied pair). An
+  // installed program has none there and takes the one its RUNPATH names
+  // (the installation's library folder), by the bare name.
+  if (::access(beside.c_str(), F_OK) == 0) return BindLibraryAt(binding, beside, error);
+  std::string byName;
+  if (BindLibraryAt(binding, kVivoraruFileName, byName)) return true;
+  error = "cannot load the library " + beside + " (no such file); " + byName;
+  return false;
 }
 
 }  // namespace dovrin

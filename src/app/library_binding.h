@@ -1,6 +1,7 @@
 // The program takes its screen handler and platform services from
-// libvivoraru.so, found beside the program itself and bound entry point by
-// entry point at start-up. A missing library or entry point is a clear
+// libvivoraru.so, found beside the program itself (or, installed, in the
+// library folder its RUNPATH names) and bound entry point by entry point at
+// start-up. A missing library or entry point is a clear
 // message for the caller to print before it gives up; nothing is bound in
 // halves.
 #pragma once
@@ -16,7 +17,8 @@ constexpr const char* kVivoraruFileName = "libvivoraru.so";
 // /proc/self/exe without its last component), or "" when it cannot be told.
 std::string ProgramDirectory();
 
-// Loads libvivoraru.so from the program's directory and binds all six
+// Loads libvivoraru.so from the program's directory, or when there is none
+// there through the program's RUNPATH, and binds all six
 // entry points. On failure the binding is left empty and error says which
 // library or which entry point is missing.
 bool BindLibrary(VivoraruBinding& binding, std::string& error);

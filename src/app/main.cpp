@@ -1,14 +1,17 @@
 // dovrin: prints plain text files on a PCL printer or into a disk file. The
 // screen handler and the platform services come from libvivoraru.so beside
-// the program, bound by name at start. Command-line arguments are ignored.
+// the program (or in the installation's library folder), bound by name at
+// start. Command-line arguments are ignored, but for --help and --version.
 #include <cstdio>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/library_binding.h"
 #include "app/program_control.h"
 #include "app/terminal_check.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  if (dovrin::AnswerInformationRequest(argc, argv, "dovrin")) return 0;
   if (!dovrin::HaveTerminal()) {
     std::fprintf(stderr, "dovrin: cannot start: it needs a terminal of at least 80 columns and 25 lines\n");
     return 1;

@@ -3,15 +3,17 @@
 // libvivoraru.so, and the handler behaves as that build's: three short
 // tones for a beep, copy and paste kept inside the program, Ctrl+PrtSc for
 // the screen capture, and a second Ctrl+C in a row ending the run with exit
-// code 3. Command-line arguments are ignored.
+// code 3. Command-line arguments are ignored, but for --help and --version.
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "app/library_binding.h"
 #include "app/program_control.h"
 #include "app/terminal_check.h"
 #include "screenio/wsio.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  if (dovrin::AnswerInformationRequest(argc, argv, "dovrin-dos")) return 0;
   if (!dovrin::HaveTerminal()) {
     std::fprintf(stderr, "dovrin-dos: cannot start: it needs a terminal of at least 80 columns and 25 lines\n");
     return 1;

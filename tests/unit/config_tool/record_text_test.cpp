@@ -1,0 +1,283 @@
+// dovrin-config's text form of the configuration record: show then build
+// gives the record back byte for byte, build refuses malformed lines by
+// number, check names each value the screens would not accept.
+#include "config_tool/record_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "../support/temp_directory.h"
+
+namespace dovrin::config_tool {
+namespace {
+
+const std::string kSample = std::string(DOVRIN_EXAMPLES) + "/XELCFG.CFG";
+
+std::string Bytes(const ConfigurationRecord& r) { return std::string(r.Bytes(), sizeof r); }
+
+ConfigurationRecord SampleRecord() {
+  ConfigurationRecord r;
+  std::string error;
+  EXPECT_TRUE(ReadRecordFile(kSample, r, error)) << error;
+  return r;
+}
+
+const RecordField& Field(const std::string& name) {
+  for (const RecordField& f : RecordFields())
+    if (f.name == name) return f;
+  ADD_FAILURE() << "no field " << name;
+  return RecordFields().front();
+}
+
+void Put(ConfigurationRecord& r, const std::string& name, const std::string& value) {
+  const RecordField& f = Field(name);
+  std::string padded = value;
+  padded.resize(f.width, ' ');
+  std::memcpy(r.Bytes() + f.offset, padded.data(), f.width);
+}
+
+TEST(RecordFields, CoverTheRecordOnceInOrderWhereTheRecordHoldsThem) {
+  std::size_t next = 0;
+  for (const RecordField& f : RecordFields()) {
+    EXPECT_EQ(f.offset, next) << f.name;
+    next = f.offset + f.width;
+  }
+  EXPECT_EQ(next, sizeof(ConfigurationRecord));
+  EXPECT_EQ(Field("lpiCode").offset, 224u);
+  EXPECT_EQ(Field("printerPort").offset, 243u);
+  EXPECT_EQ(Field("font.20.selection").offset, 1684u);
+}
+
+TEST(RoundTrip, TheSampleComesBackAsTheFileHoldsIt) {
+  const ConfigurationRecord sample = SampleRecord();
+  std::ifstream in(kSample, std::ios::binary);
+  std::stringstream file;
+  file << in.rdbuf();
+  EXPECT_EQ(Bytes(sample), file.str().substr(0, 1720));
+
+  const std::string shown = ShowRecord(sample);
+  EXPECT_NE(shown.find("controlString.1 = \"\\E\""), std::string::npos) << "ESC shows as a backslash";
+  EXPECT_NE(shown.find("font.20.selection = \"\\(12U\\(s0p10.00h12.0v0s3b3T\""), std::string::npos);
+  ConfigurationRecord built;
+  std::memset(built.Bytes(), 'x', sizeof built);
+  std::vector<std::string> errors;
+  ASSERT_TRUE(BuildRecord(shown, built, errors)) << (errors.empty() ? "" : errors.front());
+  EXPECT_EQ(Bytes(built), Bytes(sample));
+}
+
+// Every byte the file reader can leave in a record: all but line feed,
+// carriage return, tab and Ctrl-Z. Spaces, quotes, braces and backslashes
+// come often, since they are what the notation has to get right.
+char RandomByte(std::mt19937& random) {
+  static const char kTricky[] = {' ', ' ', '"', '{', '}', '\\', '\x1b', '#', '=', '\0'};
+  if (random() % 3 == 0) return kTricky[random() % sizeof kTricky];
+  for (;;) {
+    const unsigned char b = static_cast<unsigned char>(random() % 256);
+    if (b != '\n' && b != '\r' && b != '\t' && b != 0x1a) return static_cast<char>(b);
+  }
+}
+
+TEST(RoundTrip, RandomRecordsComeBackByteForByteAndLoadAsThemselves) {
+  std::mt19937 random(20261224);
+  testing::TempDirectory dir;
+  for (int round = 0; round < 300; ++round) {
+    ConfigurationRecord record;
+    for (const RecordField& f : RecordFields()) {
+      // Some fields blank, some padded, some full.
+      const std::size_t used = random() % 4 == 0 ? 0 : random() % (f.width + 1);
+      for (std::size_t i = 0; i < f.width; ++i)
+        record.Bytes()[f.offset + i] = i < used ? RandomByte(random) : ' ';
+    }
+    ConfigurationRecord built;
+    std::vector<std::string> errors;
+    const std::string shown = ShowRecord(record);
+    ASSERT_TRUE(BuildRecord(shown, built, errors)) << errors.front() << "\n" << shown;
+    ASSERT_EQ(Bytes(built), Bytes(record)) << shown;
+
+    // What build writes is read back by the program's own reader unchanged.
+    const std::string path = dir.Write("R.CFG", Bytes(built) + "\n");
+    ConfigurationRecord loaded;
+    std::string error;
+    ASSERT_TRUE(ReadRecordFile(path, loaded, error)) << error;
+    ASSERT_EQ(Bytes(loaded), Bytes(record));
+  }
+}
+
+TEST(ReadRecordFile, ReadsTheFirstLineAsTheProgramDoes) {
+  testing::TempDirectory dir;
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string expectedStart;  // the record's first characters; the rest is spaces
+  } cases[] = {
+      {"carriage returns dropped", "AB\r\nCD\n", "AB"},
+      {"a tab moves to the next multiple of 8", "A\tB", "A       B"},
+      {"Ctrl-Z ends the file", "AB\x1a" "CD", "AB"},
+      {"an ESC held as itself stays", "\x1b" "E", "\x1b" "E"},
+      {"characters beyond 1720 are not read", std::string(1725, 'z'), std::string(1720, 'z')},
+  };
+  for (const Case& c : cases) {
+    ConfigurationRecord r;
+    std::string error;
+    ASSERT_TRUE(ReadRecordFile(dir.Write("C.CFG", c.file), r, error)) << c.what << ": " << error;
+    std::string expected = c.expectedStart;
+    expected.resize(1720, ' ');
+    EXPECT_EQ(Bytes(r), expected) << c.what;
+  }
+  ConfigurationRecord r;
+  std::string error;
+  EXPECT_FALSE(ReadRecordFile(dir.Write("EMPTY.CFG", ""), r, error));
+  EXPECT_NE(error.find("empty"), std::string::npos) << error;
+  EXPECT_FALSE(ReadRecordFile(dir.Path(), r, error));
+  EXPECT_NE(error.find("9/021"), std::string::npos) << error;
+  EXPECT_FALSE(ReadRecordFile(dir.Path("MISSING.CFG"), r, error));
+}
+
+TEST(CheckRecord, TheSampleAndTheBuiltInRecordPass) {
+  EXPECT_TRUE(CheckRecord(SampleRecord()).empty());
+  EXPECT_TRUE(CheckRecord(BuiltInConfigurationRecord()).empty());
+}
+
+TEST(CheckRecord, NamesEachValueTheScreensWouldNotAccept) {
+  struct Case {
+    const char* field;
+    const char* value;
+    bool reported;
+  } cases[] = {
+      {"columns", "1", false},       {"columns", "3", true},        {"columns", "", true},
+      {"lpiCode", "4", false},       {"lpiCode", "0", true},        {"lpiCode", "5", true},
+      {"cpiCode", "1", false},       {"cpiCode", "A", true},        {"printHeading", "N", false},
+      {"printHeading", "y", true},   {"duplex", "X", true},         {"blankFileName", "", true},
+      {"stopBeforePrint", "Y", false}, {"stopBeforePrint", "n", true}, {"output", "P", false},
+      {"output", "d", true},         {"headingFont", "20", false},  {"headingFont", "21", true},
+      {"headingFont", "00", true},   {"detailFont", "1", true},     {"detailFont", " 1", true},
+      {"detailFont", "-1", true},    {"pageLength.1", "002", false}, {"pageLength.6", "130", false},
+      {"pageLength.6", "131", true}, {"pageLength.3", "001", true}, {"pageLength.2", "57", true},
+      {"pageLength.4", "0x9", true}, {"orientation", "Z", false},   {"columnDivider", " ", false},
+  };
+  for (const Case& c : cases) {
+    ConfigurationRecord r = SampleRecord();
+    Put(r, c.field, c.value);
+    const std::vector<std::string> findings = CheckRecord(r);
+    if (!c.reported) {
+      EXPECT_TRUE(findings.empty()) << c.field << "=\"" << c.value << "\": " << findings.front();
+      continue;
+    }
+    ASSERT_EQ(findings.size(), 1u) << c.field << "=\"" << c.value << "\"";
+    const std::string expectedStart = std::string(c.field) + " (offset " + std::to_string(Field(c.field).offset) +
+                                      ") is \"" + ShowValue(c.value) + "\"; allowed: ";
+    EXPECT_EQ(findings[0].substr(0, expectedStart.size()), expectedStart) << findings[0];
+  }
+}
+
+TEST(CheckRecord, ReportsEveryBadValueNotOnlyTheFirst) {
+  ConfigurationRecord r = SampleRecord();
+  Put(r, "lpiCode", "7");
+  Put(r, "output", "X");
+  Put(r, "font.1.selection", "anything");  // free text: never reported
+  const std::vector<std::string> findings = CheckRecord(r);
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].rfind("lpiCode", 0), 0u);
+  EXPECT_EQ(findings[1].rfind("output", 0), 0u);
+}
+
+// The sample's shown text with line `number` (1-based) replaced.
+std::string WithLine(int number, const std::string& replacement) {
+  std::istringstream in(ShowRecord(SampleRecord()));
+  std::string out, line;
+  for (int n = 1; std::getline(in, line); ++n) out += (n == number ? replacement : line) + "\n";
+  return out;
+}
+
+int LineOf(const std::string& start) {
+  std::istringstream in(ShowRecord(SampleRecord()));
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n)
+    if (line.rfind(start, 0) == 0) return n;
+  ADD_FAILURE() << "no line " << start;
+  return 0;
+}
+
+TEST(BuildRecord, RefusesMalformedLinesByNumberAndWritesNothing) {
+  const int name = LineOf("printerName = ");
+  const int lpi = LineOf("lpiCode = ");
+  struct Case {
+    int line;
+    std::string text;
+    std::string message;  // after "line N: "
+  } cases[] = {
+      {name, "printerName \"HP\"", "expected name = \"value\""},
+      {name, "printerName = HP", "expected name = \"value\""},
+      {name, "printerName = x \"HP\"", "the value must start with a double quote"},
+      {name, "printerName = \"HP", "the value has no closing double quote"},
+      {name, "printerName = \"HP\" # a comment", "text after the closing double quote"},
+      {name, "printerNam = \"HP\"", "no field is named \"printerNam\""},
+      {name, "printerName = \"" + std::string(34, 'x') + "\"", "printerName holds at most 33 characters"},
+      {lpi, "lpiCode = \"{{{{\"", "lpiCode holds at most 1 character, the value has 2"},
+      {lpi, "lpiCode = \"{1\"", "lpiCode: a { starts {{"},
+      {lpi, "lpiCode = \"{GG}\"", "lpiCode: a { starts {{"},
+      {lpi, "lpiCode = \"{0A}\"", "lpiCode: {0A} cannot stand in a record"},
+      {lpi, "lpiCode = \"{1A}\"", "lpiCode: {1A} cannot stand in a record"},
+      {lpi, "lpiCode = \"\xc3\xa9\"", "lpiCode: a control character or a byte above 127 is written {XX}"},
+      {lpi, "lpiCode = \"\t\"", "lpiCode: a control character"},
+      {lpi, "printerName = \"HP\"", "printerName is given again (first on line " + std::to_string(name) + ")"},
+  };
+  for (const Case& c : cases) {
+    ConfigurationRecord r;
+    std::memset(r.Bytes(), 'x', sizeof r);
+    const ConfigurationRecord before = r;
+    std::vector<std::string> errors;
+    const std::string text = WithLine(c.line, c.text);
+    EXPECT_FALSE(BuildRecord(text, r, errors)) << c.text;
+    const std::string expected = "line " + std::to_string(c.line) + ": " + c.message;
+    bool found = false;
+    for (const std::string& e : errors) found = found || e.rfind(expected, 0) == 0;
+    EXPECT_TRUE(found) << "expected " << expected << "\ngot " << (errors.empty() ? "nothing" : errors.front());
+    EXPECT_EQ(Bytes(r), Bytes(before)) << c.text;
+  }
+}
+
+TEST(BuildRecord, ReportsMissingFieldsAndEveryFaultAtOnce) {
+  std::string text = WithLine(LineOf("lpiCode = "), "# gone");
+  text += "bogus\n";
+  ConfigurationRecord r;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(BuildRecord(text, r, errors));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].rfind("line ", 0), 0u) << errors[0];
+  EXPECT_EQ(errors[1], "lpiCode is missing");
+}
+
+TEST(BuildRecord, TakesValuesAsWrittenAroundTheNotation) {
+  struct Case {
+    const char* line;
+    const char* field;
+    std::string bytes;
+  } cases[] = {
+      {"printerName = \"  two leading\"", "printerName", "  two leading"},
+      {"printerName = \"say \"hi\"\"", "printerName", "say \"hi\""},
+      {"printerName  =\"a{{b}\"  ", "printerName", "a{b}"},
+      {"controlString.2 = \"{1B}&l0S\"", "controlString.2", "\x1b&l0S"},
+      {"controlString.2 = \"\\&l0S\"", "controlString.2", "\\&l0S"},
+      {"columnDivider = \" \"", "columnDivider", " "},
+      {"font.3.description = \"{82}t{E9}\"", "font.3.description", "\x82t\xe9"},
+  };
+  for (const Case& c : cases) {
+    const RecordField& f = Field(c.field);
+    std::string text = WithLine(LineOf(std::string(c.field) + " = "), c.line);
+    text += "\r\n   # an indented comment, and a CR LF line end above\n";
+    ConfigurationRecord r;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(BuildRecord(text, r, errors)) << c.line << ": " << errors.front();
+    std::string expected = c.bytes;
+    expected.resize(f.width, ' ');
+    EXPECT_EQ(std::string(r.Bytes() + f.offset, f.width), expected) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace dovrin::config_tool
