@@ -48,11 +48,13 @@ mkfifo "$work/nowriter.txt" "$work/piped.txt"
 mkdir "$work/folder.txt"
 printf 'from the pipe\n\tsecond part\n' >"$work/piped.copy"
 config FIFO.CFG columns=1 printHeading=N duplex=N blankFileName=Y
+# The writer waits in its opening until the program opens the FIFO, so the
+# program never finds that one without a writer.
+( exec 3>"$work/piped.txt"; head -c 14 "$work/piped.copy" >&3; sleep 1; tail -c +15 "$work/piped.copy" >&3 ) &
 start FIFO.CFG
 type_text "nowriter.txt"
 keys Enter
 wait_for "nowriter.txt"
-( exec 3>"$work/piped.txt"; head -c 14 "$work/piped.copy" >&3; sleep 1; tail -c +15 "$work/piped.copy" >&3 ) &
 type_text "piped.txt"
 keys Enter
 wait_for "piped.txt"
