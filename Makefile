@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build configure test unit e2e run bench fuzz clean install package
+.PHONY: all build configure test unit e2e soak run bench fuzz clean install package
 
 all: build
 
@@ -26,6 +26,12 @@ unit: build
 
 e2e: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L e2e
+
+# The soak run alone: 10,000 control-file records over 200 files
+# (SOAK_RECORDS for another count); make test runs it as well.
+SOAK_RECORDS ?= 10000
+soak: build
+	BUILD_DIR=$(abspath $(BUILD)) SOURCE_DIR=$(CURDIR) SOAK_RECORDS=$(SOAK_RECORDS) bash tests/e2e/soak_control_file.sh
 
 # Starts the program in a scratch copy of examples/, so the printer stream
 # it writes (DOVRIN.PRT) lands there and not in the source tree.

@@ -4,6 +4,9 @@
 // directory that bears the configuration file's name counts as no file at
 // all: the built-in record is used and nothing is reported. The line file
 // refuses to open a directory in any case, for callers that skip the lookup.
+// A FIFO, which the lookup passes over too, is refused with its own status
+// (9/029): a writer that sends nothing would stop the run at its first
+// read, and a writer-less one would pass for an empty file.
 #include "app/configuration.h"
 
 #include <cerrno>
@@ -56,7 +59,9 @@ bool LocateConfigurationFile(const Text<52>& name, RunState& run, const Vivoraru
   std::memset(&record, 0, sizeof record);
   record.attributes.set(0);
   run.lastReturnCode = services.dosff(path.data(), &record);
-  return run.lastReturnCode == kServiceOk;
+  if (run.lastReturnCode == kServiceOk) return true;
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
 void LoadConfiguration(RunState& run, ConfigurationRecord& config, const VivoraruBinding& services,
@@ -69,7 +74,9 @@ void LoadConfiguration(RunState& run, ConfigurationRecord& config, const Vivorar
   run.configFile.nameField.Assign(run.configFileName.UsedPart());
   if (!LocateConfigurationFile(run.configFileName, run, services)) return;
 
-  FileStatus status = run.configFile.OpenInput();
+  // A FIFO is refused: with a writer that sends nothing its reading would
+  // stop the program before the first screen.
+  FileStatus status = run.configFile.OpenOrdinaryInput();
   // The open's own status is the one to report: a read of the file that
   // did not open would only add a failure of its own.
   if (!status.Ok()) {

@@ -17,6 +17,8 @@ void DetermineConfigFileName(RunState& run, const VivoraruBinding& services);
 
 // Whether DOSFF finds the named file (used up to its first space). Only
 // ordinary files are looked for: a directory of that name is not found.
+// A FIFO of that name counts as found, so that the loading refuses it
+// with its own status instead of taking it for a missing file.
 bool LocateConfigurationFile(const Text<52>& name, RunState& run, const VivoraruBinding& services);
 
 // Blanks the font table, then reads the first line of the file named by

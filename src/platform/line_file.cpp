@@ -79,18 +79,24 @@ static int WaitingFromNowOn(int fd) {
 
 // Text comes from files and FIFOs. A device (/dev/zero would print for
 // ever) or a socket counts as no file; it is looked at before it is opened,
-// as opening some devices does something.
-static bool IsNoText(const struct stat& st) {
-  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode);
+// as opening some devices does something. Where only an ordinary file will
+// do, a FIFO is refused as well, before it is opened: opening it would
+// release a writer waiting for a reader.
+static int RefusalOf(const struct stat& st, bool fifoAllowed) {
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode)) return ENOENT;
+  if (S_ISFIFO(st.st_mode) && !fifoAllowed) return ESPIPE;
+  return 0;
 }
 
-FileStatus LineSequentialFile::OpenInput() {
+FileStatus LineSequentialFile::OpenForReading(bool fifoAllowed) {
   if (IsOpen()) Close();
   const OpenName name(nameField);
   struct stat before;
-  if (::stat(name.c, &before) == 0 && IsNoText(before)) {
-    Fail(ENOENT);
-    return status_;
+  if (::stat(name.c, &before) == 0) {
+    if (const int refused = RefusalOf(before, fifoAllowed); refused != 0) {
+      Fail(refused);
+      return status_;
+    }
   }
   // Opened without waiting, so a FIFO nobody writes to reads as an empty
   // file instead of stopping the program; reads then block as usual.
@@ -99,15 +105,14 @@ FileStatus LineSequentialFile::OpenInput() {
     Fail(errno);
     return status_;
   }
+  // The name may have been given to something else since it was looked at.
   struct stat st;
-  if (::fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || IsNoText(st))) {
+  int refused = ::fstat(fd, &st) == 0 ? RefusalOf(st, fifoAllowed) : 0;
+  if (refused == 0 && S_ISDIR(st.st_mode)) refused = EISDIR;
+  if (refused == 0) refused = WaitingFromNowOn(fd);
+  if (refused != 0) {
     ::close(fd);
-    Fail(S_ISDIR(st.st_mode) ? EISDIR : ENOENT);
-    return status_;
-  }
-  if (const int error = WaitingFromNowOn(fd); error != 0) {
-    ::close(fd);
-    Fail(error);
+    Fail(refused);
     return status_;
   }
   fd_ = fd;
@@ -117,6 +122,10 @@ FileStatus LineSequentialFile::OpenInput() {
   status_ = FileStatus::Success();
   return status_;
 }
+
+FileStatus LineSequentialFile::OpenInput() { return OpenForReading(true); }
+
+FileStatus LineSequentialFile::OpenOrdinaryInput() { return OpenForReading(false); }
 
 FileStatus LineSequentialFile::OpenInputIgnoringCase() {
   if (!OpenInput().NameNotFound()) return status_;

@@ -4,8 +4,9 @@
 // status: "0x" success, "10" end of file, "9" and an error byte for a system
 // error. The error byte is the Linux errno value (capped at 255), so
 // "9/013" in a message is EACCES, "9/002" ENOENT, "9/021" EISDIR, "9/028"
-// ENOSPC. Nothing is allocated after construction: the read and write
-// buffers are part of the object.
+// ENOSPC, "9/029" ESPIPE (a FIFO where an ordinary file is wanted).
+// Nothing is allocated after construction: the read and write buffers are
+// part of the object.
 #pragma once
 #include <cstddef>
 #include <csignal>
@@ -58,6 +59,9 @@ class LineSequentialFile {
   // a device or socket is not found ("9/002"); a FIFO without a writer
   // reads as an empty file.
   FileStatus OpenInput();
+  // The same for a file that must be an ordinary one: a FIFO is refused
+  // too ("9/029"), as its reading could wait for ever.
+  FileStatus OpenOrdinaryInput();
   // The same, but a name that does not exist as typed is opened under the
   // one existing name equal to it ignoring case, which nameField then
   // holds; with none or several the status of the typed name stays.
@@ -113,6 +117,7 @@ class LineSequentialFile {
   bool EndWithin(const char* lastLine, std::size_t n, int totalMs, int stallMs);
 
  private:
+  FileStatus OpenForReading(bool fifoAllowed);
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
   bool TakeWholeLine(char* record);

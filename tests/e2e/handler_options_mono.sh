@@ -18,6 +18,8 @@ run_with() {
   keys F3
   wait_end
   tmx kill-server >/dev/null 2>&1 || true
+  # A server that is still going away would refuse the next run's session.
+  socket="dovrin-e2e-$$-$RANDOM"
 }
 
 run_with ""

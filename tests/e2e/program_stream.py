@@ -92,8 +92,12 @@ def read_lines(data):
         else:
             line.append(b)
         if len(line) >= 200:
+            # A full record takes the line end that follows it, carriage
+            # returns included; anything else begins the next record.
             lines.append(bytes(line[:200]))
             line = bytearray(line[200:])
+            while not line and i < len(data) and data[i] == 0x0D:
+                i += 1
             if not line and i < len(data) and data[i] == 0x0A:
                 i += 1
     if line:

@@ -1,5 +1,6 @@
 #include "app/configuration.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +245,33 @@ TEST_F(ConfigurationLoading, DirectoryOfThatNameIsNotAFile) {
   EXPECT_TRUE(start->run.messageLine.IsBlank());
   EXPECT_EQ(start->console, "");
   EXPECT_FALSE(start->run.configFile.IsOpen());
+}
+
+TEST_F(ConfigurationLoading, FifoIsRefusedWithoutWaitingForItsWriter) {
+  // Without a writer a FIFO would read as an empty file; with one that
+  // sends nothing the first read would wait for ever. Both are refused.
+  const std::string path = dir.Path("XELCFG.CFG");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  ::alarm(20);   // a regression would otherwise wait here for ever
+  for (const bool withWriter : {false, true}) {
+    int writer = -1;
+    if (withWriter) {
+      const int holder = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);   // lets the writer open
+      writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      ::close(holder);
+      ASSERT_GE(writer, 0);
+    }
+    EnvironmentGuard env("XELCFG", path);
+    Startup s;
+    s.Run();
+    const std::string line = Pad("Error on file XELCNF, file status 9/029", 80);
+    EXPECT_EQ(s.console, line + "\n") << "with writer " << withWriter;
+    EXPECT_EQ(s.run.messageLine.View(), line);
+    EXPECT_EQ(Bytes(s.config), BuiltInWithoutFonts());
+    EXPECT_FALSE(s.run.configFile.IsOpen());
+    if (writer >= 0) ::close(writer);
+  }
+  ::alarm(0);
 }
 
 int16_t ReportsEveryNameFound(void*, void*) { return 0; }

@@ -261,6 +261,37 @@ TEST(LineFile, FifoWithoutWriterReadsAsEmpty) {
   ::alarm(0);
 }
 
+// Where only an ordinary file will do, nothing else is opened, a FIFO
+// included: neither one nobody writes to nor one whose writer is there.
+TEST(LineFile, OrdinaryInputRefusesAllButOrdinaryFiles) {
+  TempDirectory dir;
+  const std::string fifo = dir.Path("PIPE");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::alarm(20);   // a regression would otherwise wait for a writer for ever
+  const int holder = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  struct Case {
+    std::string name;
+    std::string status;
+  } cases[] = {
+      {fifo, ErrorStatus(ESPIPE)},
+      {dir.MakeDirectory("ADIR"), ErrorStatus(EISDIR)},
+      {"/dev/zero", ErrorStatus(ENOENT)},
+      {dir.Path("MISSING.CFG"), ErrorStatus(ENOENT)},
+      {dir.Write("A.CFG", "record\n"), "00"},
+  };
+  LineSequentialFile file("XELCNF", 1720);
+  for (const Case& c : cases) {
+    file.nameField.Assign(c.name);
+    EXPECT_EQ(Status(file.OpenOrdinaryInput()), c.status) << c.name;
+    EXPECT_EQ(file.IsOpen(), c.status == "00") << c.name;
+  }
+  ::close(holder);
+  ::close(writer);
+  ::alarm(0);
+}
+
 TEST(LineFile, FifoWithoutReaderIsRefusedAsOutput) {
   TempDirectory dir;
   const std::string fifo = dir.Path("DOVRIN.PRT");
