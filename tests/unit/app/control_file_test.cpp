@@ -239,6 +239,26 @@ TEST_F(ControlFileRun, WithoutEndTheMainScreenComesBackWithTheSettingsLeftBehind
   EXPECT_EQ(m.FieldText(main_field::kHeadingFont), " 4");
 }
 
+// As in the printing of a browser selection: a file that cannot be opened
+// is told on the main screen shown for the next one, not only in the list.
+TEST_F(ControlFileRun, AFileNotFoundMidRunIsToldOnTheScreenShownForTheNext) {
+  Write("A.TXT", "a\n");
+  Write("B.TXT", "b\n");
+  Write("DOVRIN.CTL", "a.txt\nmissing.txt\nb.txt\n");
+  EXPECT_TRUE(TypeCtl());
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(ListEntry(0), Padded("b.txt", 20));
+  EXPECT_EQ(ListEntry(1), "missing.txt*NOT FND*");
+  const ScreenMap& m = program->mainScreen.state.map;
+  const std::size_t at = m.dataOffset[main_field::kMessage - 1];
+  bool told = false;
+  for (const HandlerHarness::Call& call : h.calls)
+    if (call.data.size() == m.dataOffset[kMainScreenFields] &&
+        call.data.substr(at, 55) == Padded("File not found - Please re-enter", 55))
+      told = true;
+  EXPECT_TRUE(told);
+}
+
 TEST_F(ControlFileRun, NothingIsReadWhileTheOutputCannotBeOpened) {
   ConfigurationRecord r = BuiltInConfigurationRecord();
   r.settings.diskFileName.Assign("nodir/x.prt");
