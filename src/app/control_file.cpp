@@ -177,9 +177,7 @@ PassEnd ReadRecords(Program& p, Pass pass) {
           ApplyControlRecord(record, p.config.settings);
           p.run.fileName = record.fileName;
           PrintOneFile(p.print);
-          // The screen shown for the file before used up its posting: a
-          // file that could not be opened is told on the next one shown.
-          if (!p.run.messageLine.IsBlank()) p.mainScreen.state.messageCount = 0;
+          KeepMessageForNextDisplay(p.run, p.mainScreen);
         }
         break;
     }

@@ -60,9 +60,7 @@ void PrintSelection(BrowserContext& browser) {
       ShowMainScreen(browser.d, main, browser.mainData);
     }
     PrintOneFile(browser.print);
-    // The screen shown for this file used up its posting: a file that could
-    // not be printed is still told on the next main screen shown.
-    if (!run.messageLine.IsBlank()) main.state.messageCount = 0;
+    KeepMessageForNextDisplay(run, main);
     e.mark.Blank();
   }
 
