@@ -259,6 +259,36 @@ TEST_F(ControlFileRun, AFileNotFoundMidRunIsToldOnTheScreenShownForTheNext) {
   EXPECT_TRUE(told);
 }
 
+// A word that ends exactly at the record length is whole when the line
+// goes on with blanks only, or with a blank before the next word.
+TEST_F(ControlFileRun, AWordEndingAtTheRecordLengthIsNotCut) {
+  struct Case {
+    const char* what;
+    std::string rest;      // the line after its 200th character
+    std::string message;   // blank: the record is valid and a.txt is printed
+  } const cases[] = {
+      {"only blanks beyond", std::string(10, ' '), ""},
+      {"a blank, then a word", " DP=Q", "DOVRIN.CTL line 1: invalid DP=Q"},
+      {"the word goes on", "2", "DOVRIN.CTL line 1: invalid NC=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.calls.clear();
+    Write("A.TXT", "a\n");
+    const std::string record = "a.txt" + std::string(191, ' ') + "NC=1";
+    ASSERT_EQ(record.size(), 200u);
+    Write("DOVRIN.CTL", record + c.rest + "\n");
+    EXPECT_TRUE(TypeCtl());
+    ASSERT_FALSE(h.ranOut);
+    EXPECT_EQ(program->run.messageLine.Trimmed(), c.message);
+    EXPECT_EQ(ListEntry(0), Padded(c.message.empty() ? "a.txt" : "CTL file Format is:", 20));
+    if (c.message.empty()) {
+      EXPECT_EQ(program->config.settings.columns.Str(), "1");
+    }
+    CloseOutput(program->print);
+  }
+}
+
 TEST_F(ControlFileRun, NothingIsReadWhileTheOutputCannotBeOpened) {
   ConfigurationRecord r = BuiltInConfigurationRecord();
   r.settings.diskFileName.Assign("nodir/x.prt");
