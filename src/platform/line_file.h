@@ -41,7 +41,7 @@ Text<80> FileErrorMessage(std::string_view internalName, FileStatus status);
 
 class LineSequentialFile {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = 256 * 1024;
 
   LineSequentialFile(const char* internalName, std::size_t recordLength);
   ~LineSequentialFile();
