@@ -2,6 +2,9 @@
 #include "platform/line_file.h"
 
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -289,6 +292,31 @@ static inline uint64_t BytesBelowSpace(uint64_t w) {
   return ~(((w & (kOnes * 0x7F)) + kOnes * 0x60) | w) & (kOnes * 0x80);
 }
 
+// Where the first byte below 0x20 at or after k lies in data[0, end), or
+// end: sixteen bytes at a time where the processor compares them at once,
+// then eight, then one.
+static inline std::size_t NextBelowSpace(const unsigned char* data, std::size_t k, std::size_t end) {
+#if defined(__SSE2__)
+  const __m128i spaceLess1 = _mm_set1_epi8(0x1F);
+  while (k + 16 <= end) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k));
+    // min(b, 0x1F) == b exactly when b is below 0x20 (unsigned).
+    const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, spaceLess1), v)));
+    if (low != 0) return k + static_cast<std::size_t>(std::countr_zero(low));
+    k += 16;
+  }
+#endif
+  while (k + 8 <= end) {
+    uint64_t w;
+    std::memcpy(&w, data + k, 8);
+    const uint64_t low = BytesBelowSpace(w);
+    if (low != 0) return k + FirstMarkedByte(low);
+    k += 8;
+  }
+  while (k < end && data[k] >= 0x20) ++k;
+  return k;
+}
+
 // The common case of reading in one piece: the whole line is in the
 // buffer and fits the record, carriage returns (if any) only at its end, no
 // 0x1A in it. Takes the line (true), or takes nothing (false; the record
@@ -321,20 +349,8 @@ bool LineSequentialFile::TakeWholeLine(char* record, std::size_t keep) {
   std::size_t text = start;
   std::size_t k = start;
   for (;;) {
-    uint64_t low = 0;
-    while (k + 8 <= window) {
-      uint64_t w;
-      std::memcpy(&w, data + k, 8);
-      low = BytesBelowSpace(w);
-      if (low != 0) break;
-      k += 8;
-    }
-    if (low != 0) {
-      k += FirstMarkedByte(low);
-    } else {
-      while (k < window && data[k] >= 0x20) ++k;
-      if (k == window) return false;
-    }
+    k = NextBelowSpace(data, k, window);
+    if (k == window) return false;
     const unsigned char b = data[k];
     if (!IsLineControl(b)) {
       plain = false;
