@@ -289,6 +289,14 @@ bool BuildRecord(std::string_view text, ConfigurationRecord& record, std::vector
       continue;
     }
     const RecordField& f = fields[found->second];
+    if (givenOn[found->second] != 0) {
+      errors.push_back(at + f.name + " is given again (first on line " + std::to_string(givenOn[found->second]) +
+                       ")");
+      continue;
+    }
+    // The field is given even when its value is refused: that line's
+    // message says what is wrong, "missing" would only mislead.
+    givenOn[found->second] = number;
     std::string bytes, problem;
     if (!DecodeValue(line.substr(open + 1, close - open - 1), bytes, problem)) {
       errors.push_back(at + f.name + ": " + problem);
@@ -299,12 +307,6 @@ bool BuildRecord(std::string_view text, ConfigurationRecord& record, std::vector
                        std::to_string(bytes.size()));
       continue;
     }
-    if (givenOn[found->second] != 0) {
-      errors.push_back(at + f.name + " is given again (first on line " + std::to_string(givenOn[found->second]) +
-                       ")");
-      continue;
-    }
-    givenOn[found->second] = number;
     built.replace(f.offset, bytes.size(), bytes);
   }
   for (std::size_t i = 0; i < fields.size(); ++i)

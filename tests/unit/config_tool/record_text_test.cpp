@@ -241,6 +241,17 @@ TEST(BuildRecord, RefusesMalformedLinesByNumberAndWritesNothing) {
   }
 }
 
+TEST(BuildRecord, AFieldWhoseValueIsRefusedIsReportedOnceNotAlsoAsMissing) {
+  const int lpi = LineOf("lpiCode = ");
+  for (const std::string value : {"{GG}", "{0A}", "77", "\t"}) {
+    ConfigurationRecord r;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(BuildRecord(WithLine(lpi, "lpiCode = \"" + value + "\""), r, errors)) << value;
+    ASSERT_EQ(errors.size(), 1u) << value << ": " << errors.back();
+    EXPECT_EQ(errors[0].rfind("line " + std::to_string(lpi) + ": lpiCode", 0), 0u) << errors[0];
+  }
+}
+
 TEST(BuildRecord, ReportsMissingFieldsAndEveryFaultAtOnce) {
   std::string text = WithLine(LineOf("lpiCode = "), "# gone");
   text += "bogus\n";
