@@ -16,6 +16,7 @@ foreach(program dovrin dovrin-dos dovrin-preview dovrin-config)
   endif()
 endforeach()
 install(FILES examples/XELCFG.CFG examples/LETTER.TXT examples/PRICES.TXT examples/README.TXT
+  examples/DOVRIN.CTL
   DESTINATION ${CMAKE_INSTALL_DATADIR}/dovrin)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dovrin)
 add_subdirectory(man)

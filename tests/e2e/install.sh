@@ -19,6 +19,12 @@ DOVRIN="$prefix/bin/dovrin"
 readelf -d "$DOVRIN" | grep -q 'RUNPATH.*\$ORIGIN/\.\./lib/dovrin' || fail "RUNPATH: $(readelf -d "$DOVRIN" | grep -i path)"
 "$DOVRIN" --version | grep -q '^dovrin ' || fail "installed --version"
 
+# Every sample of examples/ is installed, so the directory copied from there
+# is the one "make run" shows, its control file included.
+for sample in "$SOURCE_DIR"/examples/*; do
+  cmp -s "$sample" "$prefix/share/dovrin/${sample##*/}" || fail "sample ${sample##*/} not installed"
+done
+
 # The installed sample configuration and text, printed from a directory of
 # their own; the library is found although nothing but the two files is there.
 cp "$prefix/share/dovrin/XELCFG.CFG" "$prefix/share/dovrin/LETTER.TXT" "$work/"
