@@ -332,15 +332,17 @@ std::vector<std::string> CheckRecord(const ConfigurationRecord& record) {
 bool ReadRecordFile(const std::string& path, ConfigurationRecord& record, std::string& error) {
   // The program's own reader takes a name of at most 52 characters; opened
   // here and handed over by descriptor, a path of any length is read by
-  // exactly the rules the program applies.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // exactly the rules the program applies. Opened without waiting: a FIFO
+  // nobody writes to would hold the opening for ever; the program refuses
+  // it as a configuration file, and so does the reader below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
   LineSequentialFile file("XELCNF", kRecordLength);
   file.nameField.Assign("/dev/fd/" + std::to_string(fd));
-  FileStatus status = file.OpenInput();
+  FileStatus status = file.OpenOrdinaryInput();
   char line[kRecordLength];
   if (status.Ok()) status = file.ReadRecord(line);
   file.Close();

@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "../support/temp_directory.h"
 
@@ -135,6 +142,29 @@ TEST(ReadRecordFile, ReadsTheFirstLineAsTheProgramDoes) {
   EXPECT_FALSE(ReadRecordFile(dir.Path(), r, error));
   EXPECT_NE(error.find("9/021"), std::string::npos) << error;
   EXPECT_FALSE(ReadRecordFile(dir.Path("MISSING.CFG"), r, error));
+}
+
+TEST(ReadRecordFile, RefusesAFifoWithoutWaitingForAWriter) {
+  testing::TempDirectory dir;
+  const std::string fifo = dir.Path("PIPE.CFG");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Should the reading wait for a writer after all, one comes after a while
+  // and sends nothing, so the test ends and fails instead of hanging.
+  std::atomic<bool> done{false};
+  std::thread rescuer([&] {
+    for (int i = 0; i < 300 && !done; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (i < 200) continue;
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+  });
+  ConfigurationRecord r;
+  std::string error;
+  EXPECT_FALSE(ReadRecordFile(fifo, r, error));
+  done = true;
+  rescuer.join();
+  EXPECT_NE(error.find("9/029"), std::string::npos) << error;
 }
 
 TEST(CheckRecord, TheSampleAndTheBuiltInRecordPass) {
