@@ -74,7 +74,29 @@ def table(rows):
     return out
 
 
+def without_pictures(lines):
+    """A picture has no place on a terminal: a line that holds only a picture
+    goes, and with it the paragraph just before it when that only
+    introduces it (it ends with a colon)."""
+    picture = re.compile(r"\s*!\[[^\]]*\]\([^)]*\)\s*")
+    kept = []
+    for line in lines:
+        if not picture.fullmatch(line):
+            kept.append(line)
+            continue
+        end = len(kept)
+        while end > 0 and not kept[end - 1].strip():
+            end -= 1
+        if end > 0 and kept[end - 1].rstrip().endswith(":"):
+            start = end
+            while start > 0 and kept[start - 1].strip():
+                start -= 1
+            del kept[start:]
+    return kept
+
+
 def convert(lines):
+    lines = without_pictures(lines)
     out = []
     i = 0
     in_list = None  # indentation of the current list's items, or None

@@ -49,6 +49,10 @@ if [[ -x $BUILD_DIR/bin/dovrin-preview ]]; then
     || fail "installed dovrin-preview: $(cat "$work/preview.err")"
   [[ $(head -c 5 "$work/job.pdf") == "%PDF-" ]] || fail "dovrin-preview wrote no PDF"
   [[ -f $prefix/share/man/man1/dovrin-preview.1.gz ]] || fail "no manual page dovrin-preview(1)"
+  # The README's picture of a page is not in the manual page, nor the
+  # sentence that introduces it.
+  MANWIDTH=80 man -l "$prefix/share/man/man1/dovrin-preview.1.gz" 2>/dev/null | grep -q "The page below" \
+    && fail "dovrin-preview(1) introduces a picture it does not show"
 fi
 
 # The manual pages: rendered from the installed files.
