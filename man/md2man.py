@@ -70,7 +70,9 @@ def table(rows):
     for r in [head] + body:
         r = (r + [""] * n)[:n]
         out.append("\t".join("T{\n" + inline(c) + "\nT}" for c in r))
-    out += [".TE", ".ad b"]
+    # The box's last rule takes the line the next paragraph's space would
+    # have had: a space of its own keeps the text off the table.
+    out += [".TE", ".sp", ".ad b"]
     return out
 
 
