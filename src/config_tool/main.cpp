@@ -60,7 +60,7 @@ int Build(const std::string& path) {
   }
   std::fwrite(record.Bytes(), 1, sizeof record, stdout);
   std::fputc('\n', stdout);
-  return std::fflush(stdout) == 0 ? 0 : kTrouble;
+  return 0;
 }
 
 int Check(const std::string& path) {
@@ -76,9 +76,15 @@ int Check(const std::string& path) {
   return findings.empty() ? 0 : kFound;
 }
 
-}  // namespace
+// What a command printed must have reached its file: a full disk or a
+// closed pipe is a failure, not a success with a cut-off text or record.
+int Written(int status) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  std::fprintf(stderr, "dovrin-config: cannot write standard output: %s\n", std::strerror(errno));
+  return kTrouble;
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -99,3 +105,7 @@ int main(int argc, char** argv) {
   std::fputs(kUsage, stderr);
   return kTrouble;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return Written(Run(argc, argv)); }

@@ -32,4 +32,13 @@ grep -q "line $line: expected name = \"value\"" "$work/err" || fail "build messa
 [[ $(status "$tool" show "$work/none.cfg") == 2 ]] || fail "show of a missing file"
 [[ $(status "$tool" frobnicate x) == 2 ]] || fail "unknown command"
 [[ $(status "$tool" --help) == 0 ]] && grep -q 'dovrin-config show FILE' "$work/out" || fail "--help"
+# Output that cannot be written is a failure said on standard error, never
+# a success with a cut-off text or record.
+if [[ -w /dev/full ]]; then
+  for command in "show $sample" "build $work/sample.txt" "check $sample" "--help" "--version"; do
+    set +e; "$tool" $command >/dev/full 2>"$work/err"; code=$?; set -e
+    [[ $code == 2 ]] || fail "$command to a full disk ended with $code"
+    grep -q "cannot write standard output" "$work/err" || fail "$command to a full disk: $(cat "$work/err")"
+  done
+fi
 echo "config tool: ok"
