@@ -16,6 +16,7 @@ foreach(program dovrin dovrin-dos dovrin-preview dovrin-config)
   endif()
 endforeach()
 install(FILES examples/XELCFG.CFG examples/LETTER.TXT examples/PRICES.TXT examples/README.TXT
+  examples/DOVRIN.CTL
   DESTINATION ${CMAKE_INSTALL_DATADIR}/dovrin)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dovrin)
 add_subdirectory(man)
@@ -28,8 +29,9 @@ set(CPACK_PACKAGE_CONTACT "DOVRIN maintainers <dovrin@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prints plain text files on a PCL printer from full-screen forms")
 set(CPACK_PACKAGE_DESCRIPTION "DOVRIN prints plain text files on a PCL LaserJet-class printer, or writes
 the printer stream to a disk file, driven from full-screen forms in a text
-terminal. Includes the screen handler library, dovrin-config for the
-configuration file, the manual pages and a sample configuration.")
+terminal. Includes the screen handler library, dovrin-dos (the handler
+linked in), dovrin-preview (the printer stream as PDF or PNG pages),
+dovrin-config for the configuration file, the manual pages and the samples.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)

@@ -70,11 +70,35 @@ def table(rows):
     for r in [head] + body:
         r = (r + [""] * n)[:n]
         out.append("\t".join("T{\n" + inline(c) + "\nT}" for c in r))
-    out += [".TE", ".ad b"]
+    # The box's last rule takes the line the next paragraph's space would
+    # have had: a space of its own keeps the text off the table.
+    out += [".TE", ".sp", ".ad b"]
     return out
 
 
+def without_pictures(lines):
+    """A picture has no place on a terminal: a line that holds only a picture
+    goes, and with it the paragraph just before it when that only
+    introduces it (it ends with a colon)."""
+    picture = re.compile(r"\s*!\[[^\]]*\]\([^)]*\)\s*")
+    kept = []
+    for line in lines:
+        if not picture.fullmatch(line):
+            kept.append(line)
+            continue
+        end = len(kept)
+        while end > 0 and not kept[end - 1].strip():
+            end -= 1
+        if end > 0 and kept[end - 1].rstrip().endswith(":"):
+            start = end
+            while start > 0 and kept[start - 1].strip():
+                start -= 1
+            del kept[start:]
+    return kept
+
+
 def convert(lines):
+    lines = without_pictures(lines)
     out = []
     i = 0
     in_list = None  # indentation of the current list's items, or None

@@ -1,12 +1,9 @@
 // dovrin-config: shows a configuration file as named, commented lines,
 // builds the file's record from such lines, and checks a file for values
 // the screens would not accept.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "config_tool/record_text.h"
@@ -37,20 +34,27 @@ int Show(const std::string& path) {
   return 0;
 }
 
+// The whole of TEXT (standard input for "-"); false, with the reason said,
+// when it cannot be opened or read (a directory opens but cannot be read).
+bool ReadText(const std::string& path, std::string& text) {
+  std::FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+  if (in != nullptr) {
+    char block[64 * 1024];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, n);
+    const bool failed = std::ferror(in) != 0;
+    const int error = errno;
+    if (in != stdin) std::fclose(in);
+    if (!failed) return true;
+    errno = error;
+  }
+  std::fprintf(stderr, "dovrin-config: %s: %s\n", path.c_str(), std::strerror(errno));
+  return false;
+}
+
 int Build(const std::string& path) {
   std::string text;
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "dovrin-config: %s: %s\n", path.c_str(), std::strerror(errno));
-      return kTrouble;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-  }
+  if (!ReadText(path, text)) return kTrouble;
   ConfigurationRecord record;
   std::vector<std::string> errors;
   if (!BuildRecord(text, record, errors)) {
@@ -60,7 +64,7 @@ int Build(const std::string& path) {
   }
   std::fwrite(record.Bytes(), 1, sizeof record, stdout);
   std::fputc('\n', stdout);
-  return std::fflush(stdout) == 0 ? 0 : kTrouble;
+  return 0;
 }
 
 int Check(const std::string& path) {
@@ -76,9 +80,15 @@ int Check(const std::string& path) {
   return findings.empty() ? 0 : kFound;
 }
 
-}  // namespace
+// What a command printed must have reached its file: a full disk or a
+// closed pipe is a failure, not a success with a cut-off text or record.
+int Written(int status) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  std::fprintf(stderr, "dovrin-config: cannot write standard output: %s\n", std::strerror(errno));
+  return kTrouble;
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -99,3 +109,7 @@ int main(int argc, char** argv) {
   std::fputs(kUsage, stderr);
   return kTrouble;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return Written(Run(argc, argv)); }

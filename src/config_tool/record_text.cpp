@@ -289,6 +289,14 @@ bool BuildRecord(std::string_view text, ConfigurationRecord& record, std::vector
       continue;
     }
     const RecordField& f = fields[found->second];
+    if (givenOn[found->second] != 0) {
+      errors.push_back(at + f.name + " is given again (first on line " + std::to_string(givenOn[found->second]) +
+                       ")");
+      continue;
+    }
+    // The field is given even when its value is refused: that line's
+    // message says what is wrong, "missing" would only mislead.
+    givenOn[found->second] = number;
     std::string bytes, problem;
     if (!DecodeValue(line.substr(open + 1, close - open - 1), bytes, problem)) {
       errors.push_back(at + f.name + ": " + problem);
@@ -299,12 +307,6 @@ bool BuildRecord(std::string_view text, ConfigurationRecord& record, std::vector
                        std::to_string(bytes.size()));
       continue;
     }
-    if (givenOn[found->second] != 0) {
-      errors.push_back(at + f.name + " is given again (first on line " + std::to_string(givenOn[found->second]) +
-                       ")");
-      continue;
-    }
-    givenOn[found->second] = number;
     built.replace(f.offset, bytes.size(), bytes);
   }
   for (std::size_t i = 0; i < fields.size(); ++i)
@@ -330,15 +332,17 @@ std::vector<std::string> CheckRecord(const ConfigurationRecord& record) {
 bool ReadRecordFile(const std::string& path, ConfigurationRecord& record, std::string& error) {
   // The program's own reader takes a name of at most 52 characters; opened
   // here and handed over by descriptor, a path of any length is read by
-  // exactly the rules the program applies.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // exactly the rules the program applies. Opened without waiting: a FIFO
+  // nobody writes to would hold the opening for ever; the program refuses
+  // it as a configuration file, and so does the reader below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
   LineSequentialFile file("XELCNF", kRecordLength);
   file.nameField.Assign("/dev/fd/" + std::to_string(fd));
-  FileStatus status = file.OpenInput();
+  FileStatus status = file.OpenOrdinaryInput();
   char line[kRecordLength];
   if (status.Ok()) status = file.ReadRecord(line);
   file.Close();

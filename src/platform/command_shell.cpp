@@ -18,7 +18,29 @@ namespace {
 // ignored here, as system() does, and put back afterwards.
 constexpr int kKeyboardSignals[] = {SIGINT, SIGQUIT};
 
+void SetDisposition(int signal, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+bool Ignored(const struct sigaction& action) {
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
+}
+
 }  // namespace
+
+void DefaultSignalsForExec() {
+  for (int s = 1; s < NSIG; ++s) {
+    struct sigaction current;
+    if (s == SIGKILL || s == SIGSTOP || sigaction(s, nullptr, &current) != 0) continue;
+    const bool handled = (current.sa_flags & SA_SIGINFO) != 0 ||
+                         (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
+    if (handled || s == SIGPIPE) SetDisposition(s, SIG_DFL);
+  }
+}
 
 bool RunProgramAndWait(const char* path) {
   if (path == nullptr || *path == '\0') return false;
@@ -29,16 +51,19 @@ bool RunProgramAndWait(const char* path) {
   struct sigaction previous[2];
   for (int i = 0; i < 2; ++i) sigaction(kKeyboardSignals[i], &ignore, &previous[i]);
 
+  // No signal reaches the child before its dispositions are its own: the
+  // program's handlers would end the printer stream or give back the
+  // terminal from the child.
+  sigset_t all;
+  sigset_t mask;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &mask);
   const pid_t child = fork();
   if (child == 0) {
-    // Caught signals go back to their defaults at the exec by themselves;
-    // the two ignored just above, and any signal blocked now, are set
-    // right here.
-    struct sigaction dfl;
-    std::memset(&dfl, 0, sizeof dfl);
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int s : kKeyboardSignals) sigaction(s, &dfl, nullptr);
+    DefaultSignalsForExec();
+    // The two ignored just above get what they had before, which is the
+    // default unless whoever started the program ignored them.
+    for (int i = 0; i < 2; ++i) SetDisposition(kKeyboardSignals[i], Ignored(previous[i]) ? SIG_IGN : SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -46,6 +71,7 @@ bool RunProgramAndWait(const char* path) {
     execve(path, argv, environ);
     _exit(127);
   }
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
   if (child > 0) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {

@@ -2,6 +2,9 @@
 #include "platform/line_file.h"
 
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -227,15 +230,22 @@ static inline std::size_t FirstMarkedByte(uint64_t mask) {
     return static_cast<std::size_t>(std::countl_zero(mask)) / 8;
 }
 
-// Fast path of ReadRecord, with the same rules as its byte-at-a-time loop:
+// The part of record[at, at + n) that lies below keep, copied from src or
+// blanked: a clipped read stores nothing at or past keep.
+static inline void PutClipped(char* record, std::size_t keep, std::size_t at, const unsigned char* src,
+                              std::size_t n) {
+  if (at < keep) std::memcpy(record + at, src, std::min(n, keep - at));
+}
+static inline void BlankClipped(char* record, std::size_t keep, std::size_t at, std::size_t n) {
+  if (at < keep) std::memset(record + at, ' ', std::min(n, keep - at));
+}
+
+// Fast path of reading, with the same rules as its byte-at-a-time loop:
 // takes the buffered bytes of the line, eight at a time, with carriage
 // returns dropped and tabs expanded, while the record has room; true when
 // it took the line feed that ends the line. Leaves 0x1A, a full record and
-// the end of the buffer to the loop. A word that holds a byte of the line is
-// stored whole: the bytes past it are overwritten later (by the next bytes,
-// a tab's spaces or the padding), and a record that takes nothing is not
-// touched.
-bool LineSequentialFile::TakeOrdinaryBytes(char* record, std::size_t& col) {
+// the end of the buffer to the loop.
+bool LineSequentialFile::TakeOrdinaryBytes(char* record, std::size_t keep, std::size_t& col) {
   // Locals, not members: stores through record may alias any member.
   const unsigned char* const data = buffer_;
   const std::size_t len = readLen_;
@@ -245,29 +255,20 @@ bool LineSequentialFile::TakeOrdinaryBytes(char* record, std::size_t& col) {
   bool lineEnded = false;
   while (pos < len && c < width) {
     const unsigned char* run = data + pos;
-    char* out = record + c;
     const std::size_t limit = std::min(len - pos, width - c);
     std::size_t k = 0;
     while (limit - k >= 8) {
       uint64_t w;
       std::memcpy(&w, run + k, 8);
       const uint64_t marked = LineControlBytes(w);
-      if (marked == 0) {
-        std::memcpy(out + k, &w, 8);
-        k += 8;
-        continue;
+      if (marked != 0) {
+        k += FirstMarkedByte(marked);
+        break;
       }
-      const std::size_t first = FirstMarkedByte(marked);
-      if (first != 0) std::memcpy(out + k, &w, 8);
-      k += first;
-      break;
+      k += 8;
     }
-    if (limit - k < 8) {
-      while (k < limit && !IsLineControl(run[k])) {
-        out[k] = static_cast<char>(run[k]);
-        ++k;
-      }
-    }
+    while (k < limit && !IsLineControl(run[k])) ++k;
+    PutClipped(record, keep, c, run, k);
     pos += k;
     c += k;
     if (k == limit) break;
@@ -278,7 +279,7 @@ bool LineSequentialFile::TakeOrdinaryBytes(char* record, std::size_t& col) {
       ++pos;
       std::size_t stop = (c / 8 + 1) * 8;
       if (stop > width) stop = width;
-      std::memset(record + c, ' ', stop - c);
+      BlankClipped(record, keep, c, stop - c);
       c = stop;
     } else if (b == '\n') {
       ++pos;
@@ -300,11 +301,36 @@ static inline uint64_t BytesBelowSpace(uint64_t w) {
   return ~(((w & (kOnes * 0x7F)) + kOnes * 0x60) | w) & (kOnes * 0x80);
 }
 
-// The common case of ReadRecord in one piece: the whole line is in the
+// Where the first byte below 0x20 at or after k lies in data[0, end), or
+// end: sixteen bytes at a time where the processor compares them at once,
+// then eight, then one.
+static inline std::size_t NextBelowSpace(const unsigned char* data, std::size_t k, std::size_t end) {
+#if defined(__SSE2__)
+  const __m128i spaceLess1 = _mm_set1_epi8(0x1F);
+  while (k + 16 <= end) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k));
+    // min(b, 0x1F) == b exactly when b is below 0x20 (unsigned).
+    const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, spaceLess1), v)));
+    if (low != 0) return k + static_cast<std::size_t>(std::countr_zero(low));
+    k += 16;
+  }
+#endif
+  while (k + 8 <= end) {
+    uint64_t w;
+    std::memcpy(&w, data + k, 8);
+    const uint64_t low = BytesBelowSpace(w);
+    if (low != 0) return k + FirstMarkedByte(low);
+    k += 8;
+  }
+  while (k < end && data[k] >= 0x20) ++k;
+  return k;
+}
+
+// The common case of reading in one piece: the whole line is in the
 // buffer and fits the record, carriage returns (if any) only at its end, no
-// 0x1A in it. Takes the line and fills the record (true), or takes nothing
-// (false; the record may have been written to).
-bool LineSequentialFile::TakeWholeLine(char* record) {
+// 0x1A in it. Takes the line (true), or takes nothing (false; the record
+// below keep may have been written to).
+bool LineSequentialFile::TakeWholeLine(char* record, std::size_t keep) {
   const unsigned char* const data = buffer_ + readPos_;
   const std::size_t width = recordLength_;
   // The line end lies within the record's width, two bytes more for a CR LF.
@@ -324,7 +350,7 @@ bool LineSequentialFile::TakeWholeLine(char* record) {
     ++start;
     col += 8;
   }
-  if (col != 0) std::memset(record, ' ', col);
+  if (col != 0) BlankClipped(record, keep, 0, col);
   // From one byte below 0x20 to the next, eight bytes at a time; a form
   // feed or another control that is no line control is text. `text` is
   // where the bytes not yet copied begin.
@@ -332,20 +358,8 @@ bool LineSequentialFile::TakeWholeLine(char* record) {
   std::size_t text = start;
   std::size_t k = start;
   for (;;) {
-    uint64_t low = 0;
-    while (k + 8 <= window) {
-      uint64_t w;
-      std::memcpy(&w, data + k, 8);
-      low = BytesBelowSpace(w);
-      if (low != 0) break;
-      k += 8;
-    }
-    if (low != 0) {
-      k += FirstMarkedByte(low);
-    } else {
-      while (k < window && data[k] >= 0x20) ++k;
-      if (k == window) return false;
-    }
+    k = NextBelowSpace(data, k, window);
+    if (k == window) return false;
     const unsigned char b = data[k];
     if (!IsLineControl(b)) {
       plain = false;
@@ -356,10 +370,10 @@ bool LineSequentialFile::TakeWholeLine(char* record) {
     // A tab with room left in the record: to the next multiple of 8.
     const std::size_t n = k - text;
     if (col + n >= width) return false;
-    std::memcpy(record + col, data + text, n);
+    PutClipped(record, keep, col, data + text, n);
     col += n;
     const std::size_t stop = std::min((col / 8 + 1) * 8, width);
-    std::memset(record + col, ' ', stop - col);
+    BlankClipped(record, keep, col, stop - col);
     col = stop;
     text = ++k;
   }
@@ -369,16 +383,20 @@ bool LineSequentialFile::TakeWholeLine(char* record) {
   const std::size_t n = end - text;
   if (col + n > width) return false;
 
-  std::memcpy(record + col, data + text, n);
-  col += n;
-  std::memset(record + col, ' ', width - col);
-  lastLength_ = col;
+  PutClipped(record, keep, col, data + text, n);
+  lastLength_ = col + n;
   lastPlain_ = plain;
   readPos_ += k + 1;
   return true;
 }
 
 FileStatus LineSequentialFile::ReadRecord(char* record) {
+  const FileStatus status = ReadRecordClipped(record, recordLength_);
+  if (status.Ok()) std::memset(record + lastLength_, ' ', recordLength_ - lastLength_);
+  return status;
+}
+
+FileStatus LineSequentialFile::ReadRecordClipped(char* record, std::size_t keep) {
   if (!IsOpen() || writing_) {
     Fail(EBADF);
     return status_;
@@ -386,13 +404,13 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
   status_ = FileStatus::Success();
   lastLength_ = 0;
   continues_ = false;
-  if (TakeWholeLine(record)) return status_;
+  if (keep > recordLength_) keep = recordLength_;
+  if (TakeWholeLine(record, keep)) return status_;
   lastPlain_ = false;
   std::size_t col = 0;
   for (;;) {
-    if (TakeOrdinaryBytes(record, col)) {
+    if (TakeOrdinaryBytes(record, keep, col)) {
       lastLength_ = col;
-      std::memset(record + col, ' ', recordLength_ - col);
       return status_;
     }
     int b = PeekByte();
@@ -400,7 +418,6 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
     if (b == '\n') {
       ++readPos_;
       lastLength_ = col;
-      std::memset(record + col, ' ', recordLength_ - col);
       return status_;
     }
     if (col == recordLength_) break;  // full: the rest continues as the next record
@@ -409,10 +426,12 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
     if (b == '\t') {
       std::size_t stop = (col / 8 + 1) * 8;
       if (stop > recordLength_) stop = recordLength_;
-      while (col < stop) record[col++] = ' ';
+      BlankClipped(record, keep, col, stop - col);
+      col = stop;
       continue;
     }
-    record[col++] = static_cast<char>(b);
+    if (col < keep) record[col] = static_cast<char>(b);
+    ++col;
   }
   if (status_.SystemError()) return status_;
   if (col == recordLength_) {
@@ -435,7 +454,6 @@ FileStatus LineSequentialFile::ReadRecord(char* record) {
     return status_;
   }
   lastLength_ = col;
-  std::memset(record + col, ' ', recordLength_ - col);
   return status_;
 }
 
@@ -464,6 +482,16 @@ FileStatus LineSequentialFile::MakeRoom(std::size_t n) {
   status_ = FileStatus::Success();
   if (kBufferSize - writeLen_ < n) Flush();
   return status_;
+}
+
+char* LineSequentialFile::Reserve(std::size_t n) {
+  if (!IsOpen() || !writing_) {
+    Fail(EBADF);
+    return nullptr;
+  }
+  // A failed flush still leaves the buffer empty: the room is there.
+  MakeRoom(n);
+  return reinterpret_cast<char*>(buffer_ + writeLen_);
 }
 
 // The line end first: a handler that comes in between sees nothing left

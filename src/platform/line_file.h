@@ -42,7 +42,7 @@ Text<80> FileErrorMessage(std::string_view internalName, FileStatus status);
 
 class LineSequentialFile {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = 256 * 1024;
 
   LineSequentialFile(const char* internalName, std::size_t recordLength);
   ~LineSequentialFile();
@@ -77,6 +77,11 @@ class LineSequentialFile {
   // 0x1A ends the file, a longer line continues as the next record, a short
   // line is padded with spaces.
   FileStatus ReadRecord(char* record);
+  // Reads the next record as ReadRecord does, but stores only its first
+  // `keep` characters (keep at most RecordLength()) and pads nothing:
+  // shown[0, min(LastRecordLength(), keep)) is the record's text, nothing at
+  // or after shown + keep is touched, and what lies between is left as it was.
+  FileStatus ReadRecordClipped(char* shown, std::size_t keep);
   // Characters of the last record read before its padding (tabs expanded);
   // every position from here to RecordLength() is a space.
   std::size_t LastRecordLength() const { return lastLength_; }
@@ -94,6 +99,12 @@ class LineSequentialFile {
   // Flushes first when fewer than n bytes are free, so that a line written
   // after it goes out whole with a later flush.
   FileStatus MakeRoom(std::size_t n);
+  // Room for the next n bytes (at most kBufferSize) straight in the output
+  // buffer, flushed first as MakeRoom does (Status() says how that went);
+  // the bytes count as written once Commit takes them. nullptr when the
+  // file is not open for writing.
+  char* Reserve(std::size_t n);
+  void Commit(std::size_t n) { writeLen_ += n; }
   // Everything written so far ends a whole line: the way out on a signal
   // sends the buffer up to here and no further.
   void MarkLineEnd() { lineEnd_ = static_cast<sig_atomic_t>(writeLen_); }
@@ -120,8 +131,8 @@ class LineSequentialFile {
   FileStatus OpenForReading(bool fifoAllowed);
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
-  bool TakeWholeLine(char* record);
-  bool TakeOrdinaryBytes(char* record, std::size_t& col);
+  bool TakeWholeLine(char* record, std::size_t keep);
+  bool TakeOrdinaryBytes(char* record, std::size_t keep, std::size_t& col);
   void Fail(int error);
   // Empties the buffer in the order a signal handler relies on.
   void ForgetWritten();

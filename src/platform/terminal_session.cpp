@@ -49,6 +49,11 @@ volatile sig_atomic_t repaintRequested = 0;
 volatile sig_atomic_t resizeCount = 0;
 volatile sig_atomic_t cursorStyle = 4;
 int wakePipe[2] = {-1, -1};
+// The part of the screen write under way that the terminal has not taken
+// yet. Changed only with the session's signals blocked; a handler that
+// gives the terminal back sends it first, so no escape sequence is cut.
+const char* volatile pendingBytes = nullptr;
+volatile std::size_t pendingLength = 0;
 
 char keyboardEnable[kModeBytes] = "";
 char keyboardDisable[kModeBytes] = "";
@@ -105,6 +110,8 @@ class SignalBlock {
     sigprocmask(SIG_BLOCK, &set, &previous_);
   }
   ~SignalBlock() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  // The mask from before, under which a wait lets the signals in.
+  const sigset_t& Previous() const { return previous_; }
   SignalBlock(const SignalBlock&) = delete;
   SignalBlock& operator=(const SignalBlock&) = delete;
 
@@ -112,8 +119,9 @@ class SignalBlock {
   sigset_t previous_;
 };
 
-// write() everything; async-signal-safe. A terminal that takes no more
-// for two seconds is given up on, so the way out can never hang.
+// write() everything; async-signal-safe. While the terminal is held its
+// descriptor does not block, so a terminal that takes no more for two
+// seconds is given up on and the way out can never hang.
 bool WriteAllRaw(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
     const ssize_t n = write(fd, bytes, length);
@@ -154,11 +162,20 @@ void SetModesAnywhere(const struct termios& modes) {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// Finishes the screen write that a signal came into; false when the
+// terminal would not take it.
+bool SendPending() {
+  const std::size_t length = pendingLength;
+  pendingLength = 0;
+  return length == 0 || WriteAllRaw(outputFd, pendingBytes, length);
+}
+
 // Give the terminal back; async-signal-safe.
 void Leave() {
   if (!haveTerminal || !active) return;
   active = 0;
-  WriteAllRaw(outputFd, leaveBytes, leaveLength);
+  // A terminal that took nothing for two seconds would not take the rest.
+  if (SendPending()) WriteAllRaw(outputFd, leaveBytes, leaveLength);
   SetModesAnywhere(savedModes);
   fcntl(inputFd, F_SETFL, savedInputFlags);
   if (outputFd != inputFd) fcntl(outputFd, F_SETFL, savedOutputFlags);
@@ -169,6 +186,10 @@ void Enter() {
   if (!haveTerminal || active || ended) return;
   while (tcsetattr(inputFd, TCSANOW, &rawModes) < 0 && errno == EINTR) {
   }
+  // Writes wait in poll(), where the ending signals get in; Leave puts
+  // the flags back.
+  fcntl(inputFd, F_SETFL, savedInputFlags | O_NONBLOCK);
+  if (outputFd != inputFd) fcntl(outputFd, F_SETFL, savedOutputFlags | O_NONBLOCK);
   WriteAllRaw(outputFd, enterBytes, enterLength);
   static const char* const kStyles[] = {"\033[0 q", "\033[1 q", "\033[2 q", "\033[3 q",
                                         "\033[4 q", "\033[5 q", "\033[6 q"};
@@ -243,7 +264,7 @@ void OnContinue(int) {
   // of the Alt setting would keep ours, not the user's, for the end.
   std::size_t disableLength = 0;
   while (keyboardDisable[disableLength] != '\0') ++disableLength;
-  WriteAllRaw(outputFd, keyboardDisable, disableLength);
+  if (SendPending()) WriteAllRaw(outputFd, keyboardDisable, disableLength);
   active = 0;
   Enter();
   RequestRepaint();
@@ -407,11 +428,33 @@ void EnterTerminal() {
 }
 
 bool WriteScreen(const char* bytes, std::size_t length) {
-  // With the session's signals held off, a stop or an end never cuts an
-  // escape sequence in two.
   SignalBlock block;
-  if (haveTerminal && !active) return false;
-  return WriteAllRaw(outputFd, bytes, length);
+  if (!haveTerminal) return WriteAllRaw(outputFd, bytes, length);
+  // The signals are held off while bytes are written and let in while
+  // the terminal is waited for: a signal that ends the run or stops it
+  // sends the rest first (SendPending), so no escape sequence is cut in
+  // two, and a terminal that takes nothing never keeps them out.
+  pendingBytes = bytes;
+  pendingLength = length;
+  for (;;) {
+    if (!active) {
+      pendingLength = 0;
+      return false;
+    }
+    const std::size_t left = pendingLength;
+    if (left == 0) return true;
+    const ssize_t n = write(outputFd, pendingBytes, left);
+    if (n > 0) {
+      pendingBytes = pendingBytes + n;
+      pendingLength = left - static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      struct pollfd p = {outputFd, POLLOUT, 0};
+      ppoll(&p, 1, nullptr, &block.Previous());
+    } else if (!(n < 0 && errno == EINTR)) {
+      pendingLength = 0;
+      return false;
+    }
+  }
 }
 
 }  // namespace dovrin::terminal

@@ -78,7 +78,9 @@ void LeaveTerminal();
 void EnterTerminal();
 
 // Writes all bytes to the screen, going on after partial writes and
-// interruptions. False when the terminal refused them.
+// interruptions. While it waits for a slow terminal, the session's signals
+// get in (a signal that gives the terminal back sends the rest first).
+// False when the terminal refused them.
 bool WriteScreen(const char* bytes, std::size_t length);
 
 }  // namespace dovrin::terminal

@@ -168,19 +168,22 @@ void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
   LineSequentialFile& out = ctx.run.outputFile;
   if (!out.IsOpen()) return;
   if (n > OutputLine::size()) n = OutputLine::size();
-  // Straight into the output's buffer, piece by piece: no copy of the line.
-  // The whole line fits before the first piece, so a flush never cuts it.
-  FileStatus status = out.MakeRoom(n + 3);
-  if (!status.Ok()) RecordFailedWrite(ctx.engine, status);
+  // Framed straight into the output's buffer: the whole line fits before
+  // any of it is placed, so a flush never cuts it, and a signal sees it
+  // only once it is complete (the line-end mark moves after it).
+  char* p = out.Reserve(n + 3);
+  if (!out.Status().Ok()) RecordFailedWrite(ctx.engine, out.Status());
+  if (p == nullptr) return;
   if (ctx.config.settings.ToPrinter()) {
-    status = out.Write("\n", 1);
-    if (status.Ok()) status = out.Write(text, n);
-    if (status.Ok()) status = out.Write("\r", 1);
+    p[0] = '\n';
+    std::memcpy(p + 1, text, n);
+    p[n + 1] = '\r';
   } else {
-    status = out.Write(text, n);
-    if (status.Ok()) status = out.Write("\r\n", 2);
+    std::memcpy(p, text, n);
+    p[n] = '\r';
+    p[n + 1] = '\n';
   }
-  if (!status.Ok()) RecordFailedWrite(ctx.engine, status);
+  out.Commit(n + 2);
   out.MarkLineEnd();
 }
 

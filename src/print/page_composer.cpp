@@ -110,52 +110,54 @@ FileStatus ReadIntoNextRow(PrintContext& ctx) {
     engine.currentRow = 0;
   }
   char* row = engine.pageBuffer[engine.currentRow].c;
-  const FileStatus status = ctx.run.textFile.ReadRecord(row);
+  LineSequentialFile& text = ctx.run.textFile;
+  const FileStatus status = text.ReadRecordClipped(row, Text<200>::size());
   if (!status.Ok()) return status;
-  const std::size_t length = ctx.run.textFile.LastRecordLength();
-  if (!ctx.run.textFile.LastRecordPlain()) ReplaceFormFeeds(row, length);
+  const std::size_t length = text.LastRecordLength();
+  if (!text.LastRecordPlain()) ReplaceFormFeeds(row, length);
   engine.rowLength[engine.currentRow] = static_cast<uint16_t>(length);
   ++engine.currentRow;
   return status;
 }
 
-// Two columns: reads the next line into the input line and places it.
+// Two columns: reads the next line straight into its place on the page,
+// the part of it that the column shows. Column 1 fills the rows first,
+// then column 2; a full page is printed first, as in one column.
 FileStatus ReadAndPlaceInColumns(PrintContext& ctx) {
   PrintEngine& engine = ctx.engine;
-  const PrintSettings& settings = ctx.config.settings;
-  const FileStatus status = ctx.run.textFile.ReadRecord(engine.inputLine.c);
-  if (!status.Ok()) return status;
-  const std::size_t length = ctx.run.textFile.LastRecordLength();
-  if (!ctx.run.textFile.LastRecordPlain()) ReplaceFormFeeds(engine.inputLine.c, length);
-
-  ++engine.currentRow;
-  if (engine.currentRow > RowsPerPage(engine.setup)) {
-    engine.currentRow = 1;
-    ++engine.currentColumn;
+  const int16_t rows = RowsPerPage(engine.setup);
+  if (engine.currentColumn == 2 && engine.currentRow >= rows) {
+    PrintPage(ctx);
+    engine.currentRow = 0;
   }
-  if (engine.currentColumn >= 3) PrintPage(ctx);
-  const bool portrait = settings.Portrait();
-  const ColumnGeometry& g = portrait ? kPortraitColumns : kLandscapeColumns;
-  char* row = engine.pageBuffer[engine.currentRow - 1].c;
-  uint16_t& rowLength = engine.rowLength[engine.currentRow - 1];
+  int16_t rowIndex = engine.currentRow;   // the row the line goes to, 0-based
+  int16_t column = engine.currentColumn;
+  if (rowIndex >= rows) {
+    rowIndex = 0;
+    column = 2;
+  }
+  const PrintSettings& settings = ctx.config.settings;
+  const ColumnGeometry& g = settings.Portrait() ? kPortraitColumns : kLandscapeColumns;
+  char* row = engine.pageBuffer[rowIndex].c;
+  char* place = column == 1 ? row : row + g.secondColumn;
+  LineSequentialFile& text = ctx.run.textFile;
+  const FileStatus status = text.ReadRecordClipped(place, g.width);
+  if (!status.Ok()) return status;
+  const std::size_t length = text.LastRecordLength();
   const std::size_t shown = length < g.width ? length : g.width;
-  // Whole column widths (past the line's end the input line is spaces);
-  // column 1 also blanks what an earlier page left of column 2.
-  if (engine.currentColumn == 1) {
-    if (portrait) {
-      std::memcpy(row, engine.inputLine.c, kPortraitColumns.width);
-      std::memset(row + kPortraitColumns.width, ' ', kPortraitColumns.width + 1);
-    } else {
-      std::memcpy(row, engine.inputLine.c, kLandscapeColumns.width);
-      std::memset(row + kLandscapeColumns.width, ' ', kLandscapeColumns.width + 3);
-    }
+  if (!text.LastRecordPlain()) ReplaceFormFeeds(place, shown);
+
+  engine.currentRow = static_cast<int16_t>(rowIndex + 1);
+  engine.currentColumn = column;
+  uint16_t& rowLength = engine.rowLength[rowIndex];
+  if (column == 1) {
     rowLength = static_cast<uint16_t>(shown);
   } else {
-    if (portrait) std::memcpy(row + kPortraitColumns.secondColumn, engine.inputLine.c, kPortraitColumns.width);
-    else std::memcpy(row + kLandscapeColumns.secondColumn, engine.inputLine.c, kLandscapeColumns.width);
+    // Between the columns: spaces and the divider, which stands even
+    // beside an empty line.
+    std::memset(row + rowLength, ' ', g.secondColumn - rowLength);
     row[g.divider] = settings.columnDivider[0];
-    const std::size_t end = shown > 0 ? g.secondColumn + shown : g.divider + 1;
-    if (end > rowLength) rowLength = static_cast<uint16_t>(end);
+    rowLength = static_cast<uint16_t>(shown > 0 ? g.secondColumn + shown : g.divider + 1);
   }
   return status;
 }
@@ -183,7 +185,6 @@ PrintEngine::PrintEngine() {
   headingLine.Blank();
   LayHeadingFrame(headingLine);
   BlankPageBuffer(*this);
-  inputLine.Blank();
 }
 
 void CaptureHeadingDate(PrintEngine& engine) {

@@ -73,11 +73,11 @@ struct PrintEngine {
   PrintedFilesList printedFiles;
   Text<79> headingLine;
   Text<200> pageBuffer[130];
-  // Per row: every position from here on is a space. A row not placed on
-  // the page being collected has 0 and counts as blank, whatever an earlier
-  // page left in it.
+  // Per row: the characters of its text; what lies past them is not part
+  // of it. A row not placed on the page being collected has 0 and counts as
+  // blank, whatever an earlier page left in it. Lines are read straight
+  // into their place in a row.
   uint16_t rowLength[130];
-  Text<200> inputLine;
   int16_t currentRow = 0;
   int16_t currentColumn = 1;
   uint32_t pageCounter = 0;

@@ -6,6 +6,8 @@
 // closed, when the user's terminal is back.
 #include "print/printer_port.h"
 
+#include "platform/command_shell.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -141,17 +143,7 @@ int MakeErrorCapture() {
   // its default action before any is let in. One ignored by whoever
   // started the program stays ignored, except SIGPIPE, which the program
   // ignores for its own output.
-  struct sigaction dfl;
-  std::memset(&dfl, 0, sizeof dfl);
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  for (int s = 1; s < NSIG; ++s) {
-    struct sigaction current;
-    if (s == SIGKILL || s == SIGSTOP || ::sigaction(s, nullptr, &current) != 0) continue;
-    const bool handled = (current.sa_flags & SA_SIGINFO) != 0 ||
-                         (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
-    if (handled || s == SIGPIPE) ::sigaction(s, &dfl, nullptr);
-  }
+  DefaultSignalsForExec();
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -128,12 +128,10 @@ void ScreenHandler::RunFieldEntry() {
     CarryOutEditingKey(key);
   }
 
-  if (fields_ != nullptr) {
-    const uint16_t clearAfterEntry = control_->clearAfterEntry;
-    for (int n = firstField_; n <= lastField_; ++n) {
-      FieldEntry& field = fields_[n - 1];
-      if (!(field.flags & kProtected)) field.flags = static_cast<uint16_t>(field.flags & ~clearAfterEntry);
-    }
+  const uint16_t clearAfterEntry = control_->clearAfterEntry;
+  for (int n = firstField_; n <= lastField_; ++n) {
+    FieldEntry& field = fields_[n - 1];
+    if (!(field.flags & kProtected)) field.flags = static_cast<uint16_t>(field.flags & ~clearAfterEntry);
   }
   control_->cursor.setSigned(static_cast<int16_t>(InMapArea(cursor_) ? cursor_ : -1));
   control_->keyCode.setSigned(keyCode);

@@ -30,6 +30,19 @@ grep -q "line $line: expected name = \"value\"" "$work/err" || fail "build messa
 [[ ! -s $work/out ]] || fail "build wrote a record for a malformed text"
 
 [[ $(status "$tool" show "$work/none.cfg") == 2 ]] || fail "show of a missing file"
+for unreadable in "$work/none.txt" "$work"; do
+  [[ $(status "$tool" build "$unreadable") == 2 ]] || fail "build of $unreadable: $(head -2 "$work/err")"
+  [[ $(wc -l <"$work/err") == 1 ]] || fail "build of $unreadable said more than that it cannot be read: $(head -3 "$work/err")"
+done
 [[ $(status "$tool" frobnicate x) == 2 ]] || fail "unknown command"
 [[ $(status "$tool" --help) == 0 ]] && grep -q 'dovrin-config show FILE' "$work/out" || fail "--help"
+# Output that cannot be written is a failure said on standard error, never
+# a success with a cut-off text or record.
+if [[ -w /dev/full ]]; then
+  for command in "show $sample" "build $work/sample.txt" "check $sample" "--help" "--version"; do
+    set +e; "$tool" $command >/dev/full 2>"$work/err"; code=$?; set -e
+    [[ $code == 2 ]] || fail "$command to a full disk ended with $code"
+    grep -q "cannot write standard output" "$work/err" || fail "$command to a full disk: $(cat "$work/err")"
+  done
+fi
 echo "config tool: ok"

@@ -19,6 +19,12 @@ DOVRIN="$prefix/bin/dovrin"
 readelf -d "$DOVRIN" | grep -q 'RUNPATH.*\$ORIGIN/\.\./lib/dovrin' || fail "RUNPATH: $(readelf -d "$DOVRIN" | grep -i path)"
 "$DOVRIN" --version | grep -q '^dovrin ' || fail "installed --version"
 
+# Every sample of examples/ is installed, so the directory copied from there
+# is the one "make run" shows, its control file included.
+for sample in "$SOURCE_DIR"/examples/*; do
+  cmp -s "$sample" "$prefix/share/dovrin/${sample##*/}" || fail "sample ${sample##*/} not installed"
+done
+
 # The installed sample configuration and text, printed from a directory of
 # their own; the library is found although nothing but the two files is there.
 cp "$prefix/share/dovrin/XELCFG.CFG" "$prefix/share/dovrin/LETTER.TXT" "$work/"
@@ -43,6 +49,10 @@ if [[ -x $BUILD_DIR/bin/dovrin-preview ]]; then
     || fail "installed dovrin-preview: $(cat "$work/preview.err")"
   [[ $(head -c 5 "$work/job.pdf") == "%PDF-" ]] || fail "dovrin-preview wrote no PDF"
   [[ -f $prefix/share/man/man1/dovrin-preview.1.gz ]] || fail "no manual page dovrin-preview(1)"
+  # The README's picture of a page is not in the manual page, nor the
+  # sentence that introduces it.
+  MANWIDTH=80 man -l "$prefix/share/man/man1/dovrin-preview.1.gz" 2>/dev/null | grep -q "The page below" \
+    && fail "dovrin-preview(1) introduces a picture it does not show"
 fi
 
 # The manual pages: rendered from the installed files.

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +57,7 @@ void Check(bool condition, const char* what) {
 
 const std::string kSpaces(1720, ' ');
 
-void ReadAll(LineSequentialFile& reader, const MemoryFile& file, const std::string& content) {
+void ReadAll(LineSequentialFile& reader, const MemoryFile& file, const std::string& content, std::size_t keep) {
   const std::size_t width = reader.RecordLength();
   const std::vector<testing::ModelRecord> expected = testing::ModelRecords(content, width);
   reader.nameField.Assign(file.name);
@@ -77,6 +78,20 @@ void ReadAll(LineSequentialFile& reader, const MemoryFile& file, const std::stri
   }
   Check(n == expected.size(), "fewer records than the content holds");
   Check(reader.ReadRecord(record.get()).AtEnd(), "reading past the end");
+
+  // Clipped to `keep` characters, into exactly that much room: the same
+  // records, their first characters only.
+  Check(reader.OpenInput().Ok(), "open again");
+  const std::unique_ptr<char[]> shown(new char[keep == 0 ? 1 : keep]);
+  n = 0;
+  for (FileStatus status; !(status = reader.ReadRecordClipped(shown.get(), keep)).AtEnd(); ++n) {
+    Check(status.Ok(), "clipped read status");
+    Check(n < expected.size(), "more clipped records than the content holds");
+    const std::string& text = expected[n].text;
+    Check(reader.LastRecordLength() == text.size(), "clipped record length");
+    Check(std::memcmp(shown.get(), text.data(), std::min(keep, text.size())) == 0, "clipped record text");
+  }
+  Check(n == expected.size(), "fewer clipped records than the content holds");
   reader.Close();
 }
 
@@ -102,7 +117,7 @@ void WriteInPieces(LineSequentialFile& writer, const MemoryFile& file, const std
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  // The files live for the whole run: each holds a 64 KiB buffer.
+  // The files live for the whole run: each holds its buffer.
   static const MemoryFile file;
   static LineSequentialFile text("FUZZ", 200);
   static LineSequentialFile configuration("FUZZ", 1720);
@@ -118,8 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     while (content.size() < LineSequentialFile::kBufferSize + 300) content += once;
   }
   file.Replace(content);
-  ReadAll(text, file, content);
-  ReadAll(configuration, file, content);
+  // A column's width, at most the record length.
+  const std::size_t keep = static_cast<std::size_t>(repeat & 0x1F) * 8;
+  ReadAll(text, file, content, std::min<std::size_t>(keep, 200));
+  ReadAll(configuration, file, content, keep);
   FuzzedDataProvider pieces(reinterpret_cast<const uint8_t*>(cuts.data()), cuts.size());
   WriteInPieces(text, file, content, pieces);
   return 0;

@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "../support/temp_directory.h"
 
@@ -137,6 +144,29 @@ TEST(ReadRecordFile, ReadsTheFirstLineAsTheProgramDoes) {
   EXPECT_FALSE(ReadRecordFile(dir.Path("MISSING.CFG"), r, error));
 }
 
+TEST(ReadRecordFile, RefusesAFifoWithoutWaitingForAWriter) {
+  testing::TempDirectory dir;
+  const std::string fifo = dir.Path("PIPE.CFG");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Should the reading wait for a writer after all, one comes after a while
+  // and sends nothing, so the test ends and fails instead of hanging.
+  std::atomic<bool> done{false};
+  std::thread rescuer([&] {
+    for (int i = 0; i < 300 && !done; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (i < 200) continue;
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+  });
+  ConfigurationRecord r;
+  std::string error;
+  EXPECT_FALSE(ReadRecordFile(fifo, r, error));
+  done = true;
+  rescuer.join();
+  EXPECT_NE(error.find("9/029"), std::string::npos) << error;
+}
+
 TEST(CheckRecord, TheSampleAndTheBuiltInRecordPass) {
   EXPECT_TRUE(CheckRecord(SampleRecord()).empty());
   EXPECT_TRUE(CheckRecord(BuiltInConfigurationRecord()).empty());
@@ -238,6 +268,17 @@ TEST(BuildRecord, RefusesMalformedLinesByNumberAndWritesNothing) {
     for (const std::string& e : errors) found = found || e.rfind(expected, 0) == 0;
     EXPECT_TRUE(found) << "expected " << expected << "\ngot " << (errors.empty() ? "nothing" : errors.front());
     EXPECT_EQ(Bytes(r), Bytes(before)) << c.text;
+  }
+}
+
+TEST(BuildRecord, AFieldWhoseValueIsRefusedIsReportedOnceNotAlsoAsMissing) {
+  const int lpi = LineOf("lpiCode = ");
+  for (const std::string value : {"{GG}", "{0A}", "77", "\t"}) {
+    ConfigurationRecord r;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(BuildRecord(WithLine(lpi, "lpiCode = \"" + value + "\""), r, errors)) << value;
+    ASSERT_EQ(errors.size(), 1u) << value << ": " << errors.back();
+    EXPECT_EQ(errors[0].rfind("line " + std::to_string(lpi) + ": lpiCode", 0), 0u) << errors[0];
   }
 }
 

@@ -178,6 +178,24 @@ TEST(LineFile, RandomTextReadsAsTheByteRulesSay) {
       }
       EXPECT_TRUE(file.Status().AtEnd());
       EXPECT_EQ(n, expected.size());
+
+      // Clipped to a column: the same records, only their first `keep`
+      // characters stored, nothing after them touched (no padding).
+      const std::size_t keep = std::vector<std::size_t>{0, 1, 72, 80, width - 1, width}[round % 6];
+      ASSERT_TRUE(file.OpenInput().Ok());
+      std::string shown(width + 8, '?');
+      n = 0;
+      for (FileStatus status; (status = file.ReadRecordClipped(shown.data(), keep)).Ok(); ++n) {
+        ASSERT_LT(n, expected.size());
+        const std::string& text = expected[n].text;
+        ASSERT_EQ(file.LastRecordLength(), text.size()) << "clipped record " << n;
+        const std::size_t stored = std::min(keep, text.size());
+        ASSERT_EQ(shown.substr(0, stored), text.substr(0, stored)) << "clipped record " << n;
+        ASSERT_EQ(shown.substr(stored), std::string(width + 8 - stored, '?')) << "clipped record " << n;
+        shown.assign(width + 8, '?');
+      }
+      EXPECT_TRUE(file.Status().AtEnd());
+      EXPECT_EQ(n, expected.size());
     }
   }
 }

@@ -1,6 +1,9 @@
 // Printing one file: the byte stream of whole runs to a disk file, held
 // against lines derived by hand from the layout rules.
+#include <random>
+
 #include "print_fixture.h"
+#include "../support/line_reading_model.h"
 
 namespace dovrin::testing {
 namespace {
@@ -285,6 +288,116 @@ TEST_F(PageComposerTest, HeadingDate) {
     CaptureHeadingDate(engine, c.year, c.month, c.day);
     EXPECT_EQ(engine.headingLine.View().substr(0, 58),
               "DATE " + std::string(c.date) + std::string(35, ' ') + "PAGE" + std::string(5, ' '));
+  }
+}
+
+// Random text for the layouts: lines around the column widths and the
+// record length, tabs, spaces at line ends, lines of spaces only, form
+// feeds, other controls, CR, CR LF and an end-of-file mark now and then.
+std::string RandomPageText(std::mt19937& random, std::size_t size) {
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::string text;
+  while (text.size() < size) {
+    switch (pick(14)) {
+      case 0: text.append(static_cast<std::size_t>(1 + pick(12)), '\t'); break;
+      case 1: text.append(static_cast<std::size_t>(1 + pick(90)), ' '); break;
+      case 2: text += '\f'; break;
+      case 3: text += static_cast<char>(1 + pick(31)); break;
+      case 4: text += '\r'; break;
+      case 5: text += "\r\n"; break;
+      case 6: case 7: case 8: text += '\n'; break;
+      case 9: text.append(static_cast<std::size_t>(190 + pick(20)), static_cast<char>('A' + pick(26))); break;
+      default:
+        for (int n = pick(85); n > 0; --n) text += static_cast<char>('!' + pick(94));
+    }
+  }
+  if (pick(4) == 0) text.insert(static_cast<std::size_t>(pick(static_cast<int>(text.size()))), 1, '\x1a');
+  return text;
+}
+
+// The printed rows of a file in the plain profile, page by page, from the
+// records the reading rules give and the layout's plain statement: a row
+// is column 1 (the first `width` characters of its line), and, where
+// column 2 has a line, spaces to the divider, the divider, spaces to column
+// 2 and that line's first `width` characters; trailing spaces dropped; a
+// form feed shows as "^"; trailing blank rows dropped from row 3 on.
+std::vector<Lines> ModelPages(const std::string& text, bool twoColumns, bool landscape, std::size_t rows,
+                              char divider) {
+  std::vector<std::string> lines;
+  for (const ModelRecord& r : ModelRecords(text, 200)) {
+    std::string line = r.text;
+    for (char& c : line)
+      if (c == '\f') c = '^';
+    lines.push_back(line);
+  }
+  const std::size_t width = !twoColumns ? 200 : landscape ? 80 : 72;
+  const std::size_t second = landscape ? 83 : 73;
+  const std::size_t dividerAt = landscape ? 81 : 72;
+  const std::size_t perPage = twoColumns ? 2 * rows : rows;
+  std::vector<Lines> pages;
+  for (std::size_t first = 0; first < lines.size(); first += perPage) {
+    Lines page;
+    for (std::size_t r = 0; r < rows; ++r) {
+      std::string row = first + r < lines.size() ? lines[first + r].substr(0, width) : "";
+      if (twoColumns && first + rows + r < lines.size()) {
+        row.resize(second, ' ');
+        row[dividerAt] = divider;
+        row += lines[first + rows + r].substr(0, width);
+      }
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      page.push_back(row);
+    }
+    while (page.size() > 2 && page.back().empty()) page.pop_back();
+    pages.push_back(page);
+  }
+  return pages;
+}
+
+// Random files in both layouts, both orientations, both framings, with
+// random rows per page and dividers: the stream is what the model gives.
+// Some files are larger than the read buffer.
+TEST_F(PageComposerTest, RandomFilesComposeAsTheLayoutRulesSay) {
+  std::mt19937 random(1313);
+  const char dividers[] = {'|', ' ', '#', '\f'};
+  SetEnv("XELPORT_PRN", Path("port.out"));
+  for (int round = 0; round < 40; ++round) {
+    const bool twoColumns = round % 2 == 0;
+    const bool landscape = round % 4 >= 2;
+    const bool printer = round % 8 >= 4;
+    const std::size_t rows = 2 + random() % 11;
+    const std::size_t size = round % 10 == 9 ? LineSequentialFile::kBufferSize + 5000 : 1000 + random() % 30000;
+    const std::string text = RandomPageText(random, size);
+    SCOPED_TRACE("round " + std::to_string(round) + (twoColumns ? ", two columns" : ", one column") +
+                 (landscape ? ", landscape" : ", portrait") + (printer ? ", printer" : ", disk") + ", " +
+                 std::to_string(rows) + " rows");
+    PlainLayout(twoColumns ? "2" : "1", landscape ? "L" : "P");
+    const std::string rowsText = (rows < 10 ? "00" : "0") + std::to_string(rows);
+    SetRows(rowsText.c_str(), rowsText.c_str());
+    const char divider = dividers[random() % 4];
+    config.settings.columnDivider.Assign(std::string(1, divider));
+    if (printer) UsePort("PRN");
+    else config.settings.output.Assign("D");
+    WriteFile("IN.TXT", text);
+
+    ASSERT_TRUE(PrepareOutput(ctx).Ok());
+    PrintFile("IN.TXT");
+    WriteOutputLine(ctx, ClosingLine(config));
+    CloseOutput(ctx);
+    const std::string stream = ReadFile(printer ? "port.out" : "DOVRIN.PRT");
+
+    Lines expected;
+    const std::vector<Lines> pages = ModelPages(text, twoColumns, landscape, rows, divider);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      expected.push_back(p == 0 ? "<R>" : "\f");
+      expected.insert(expected.end(), pages[p].begin(), pages[p].end());
+    }
+    expected.push_back("<R>");
+    if (printer) {
+      ASSERT_EQ(stream, Printer(expected));
+    } else {
+      ASSERT_EQ(DiskLines(stream), expected);
+      ASSERT_EQ(stream, Disk(expected));
+    }
   }
 }
 
