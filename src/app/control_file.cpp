@@ -93,14 +93,19 @@ std::string_view LastWord(std::string_view text) {
 
 // For a record whose line goes on past the record length: the word that
 // runs past the cut, as far as the record holds it, or else the first word
-// of the rest of the line, which is read; empty when that rest is blank.
-std::string_view WordPastTheCut(LineSequentialFile& file, Text<ControlFile::kRecordLength>& buffer,
+// of the rest of the line, which is read into its own buffer; empty when
+// that rest is blank. A word that ends at the cut runs past it only when
+// the rest goes on without a blank.
+std::string_view WordPastTheCut(LineSequentialFile& file, Text<ControlFile::kRecordLength>& rest,
                                 std::string_view text) {
-  if (!IsSeparator(text.back())) return LastWord(text);
+  bool first = true;
   bool more = true;
-  while (more && file.ReadRecord(buffer.c).Ok()) {
+  while (more && file.ReadRecord(rest.c).Ok()) {
+    const std::string_view chunk = rest.View().substr(0, file.LastRecordLength());
+    if (first && !chunk.empty() && !IsSeparator(chunk[0]) && !IsSeparator(text.back())) return LastWord(text);
+    first = false;
     std::size_t pos = 0;
-    const std::string_view word = NextWord(buffer.View().substr(0, file.LastRecordLength()), pos);
+    const std::string_view word = NextWord(chunk, pos);
     if (!word.empty()) return word;
     more = file.LastRecordContinues();
   }
@@ -154,7 +159,7 @@ PassEnd ReadRecords(Program& p, Pass pass) {
     if (continues && record.kind == ControlRecordKind::kComment) restOfComment = true;
     if (continues && record.kind == ControlRecordKind::kPrint) {
       // A line longer than a record holds only if the rest is blank.
-      const std::string_view word = WordPastTheCut(file, control.record, text);
+      const std::string_view word = WordPastTheCut(file, control.rest, text);
       if (file.Status().SystemError()) {
         p.run.messageLine = FileErrorMessage(file.InternalName(), file.Status());
         return PassEnd::kStopped;
@@ -177,6 +182,7 @@ PassEnd ReadRecords(Program& p, Pass pass) {
           ApplyControlRecord(record, p.config.settings);
           p.run.fileName = record.fileName;
           PrintOneFile(p.print);
+          KeepMessageForNextDisplay(p.run, p.mainScreen);
         }
         break;
     }

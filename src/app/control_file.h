@@ -78,6 +78,9 @@ struct ControlFile {
   static constexpr std::size_t kRecordLength = 200;
   LineSequentialFile file{"XELCTL", kRecordLength};
   Text<kRecordLength> record;
+  // The rest of a line longer than a record, read while the record is
+  // still needed.
+  Text<kRecordLength> rest;
 };
 
 enum class ControlFileOutcome : uint8_t {

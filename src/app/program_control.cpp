@@ -133,10 +133,7 @@ bool MainLoopPass(Program& p) {
     // produced is on its way before the next key is awaited.
     PrintOneFile(p.print);
   }
-  // The screen shown before the file was printed used up the posting of
-  // this interaction; a failure found while printing still has to reach
-  // the next display instead of being cleared unseen by the next read.
-  if (!p.run.messageLine.IsBlank()) p.mainScreen.state.messageCount = 0;
+  KeepMessageForNextDisplay(p.run, p.mainScreen);
   return true;
 }
 

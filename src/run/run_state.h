@@ -56,7 +56,6 @@ struct RunState {
     outputFile.nameField.Assign("XELOUT.PRT");
     configFile.nameField.Assign("XELCFG.CFG");
   }
-  void PostMessage(std::string_view text) { messageLine.Assign(text); }
 };
 
 }  // namespace dovrin

@@ -215,6 +215,10 @@ void PlaceCursorOnFileName(MainScreen& screen) {
   screen.state.map.control.cursor = static_cast<uint16_t>(screen.state.map.Start(main_field::kFileName));
 }
 
+void KeepMessageForNextDisplay(const RunState& run, MainScreen& screen) {
+  if (!run.messageLine.IsBlank()) screen.state.messageCount = 0;
+}
+
 bool ConvertNumber(std::string_view fieldText, char* settingsField, int digits) {
   // The text at the start of an 80-character work area; only its first 20
   // characters are examined.

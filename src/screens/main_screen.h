@@ -90,6 +90,11 @@ int16_t RunMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& dat
 void ShowMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& data);
 // Where the next entry starts: the "Filename/Ext:" field.
 void PlaceCursorOnFileName(MainScreen& screen);
+// After a file has been printed: the screen shown for it used up the
+// posting of this interaction, so a message the printing left (a file not
+// found, a write that failed) reaches the next display instead of being
+// cleared unseen by the next read.
+void KeepMessageForNextDisplay(const RunState& run, MainScreen& screen);
 
 // Converts a field's text into a settings field of `digits` digits (1 or
 // 2), which always receives the last digits of the integer part. Returns

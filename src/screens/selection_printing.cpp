@@ -43,13 +43,15 @@ void PrintSelection(BrowserContext& browser) {
   RunState& run = browser.d.run;
   MainScreen& main = browser.mainScreen;
   const SavedKeys saved = DisableFunctionKeys(main);
-  const bool stopBeforePrint = browser.mainData.config.settings.stopBeforePrint.Is("Y");
+  const Text<1>& stopBeforePrint = browser.mainData.config.settings.stopBeforePrint;
 
   for (DirectoryEntry& e : browser.screen.list.entries) {
     if (!e.IsMarked()) continue;
     // The name and the two spaces after it, then spaces.
     run.fileName.Assign(std::string_view(e.Bytes() + offsetof(DirectoryEntry, name), 15));
-    if (stopBeforePrint) {
+    // Asked for each file: a user who sets it to N at one stop has the rest
+    // printed without stopping.
+    if (stopBeforePrint.Is("Y")) {
       // Only Enter ends the screen now, after the form has been checked:
       // the settings, and even the name, may be changed for this file.
       PlaceCursorOnFileName(main);
@@ -58,9 +60,7 @@ void PrintSelection(BrowserContext& browser) {
       ShowMainScreen(browser.d, main, browser.mainData);
     }
     PrintOneFile(browser.print);
-    // The screen shown for this file used up its posting: a file that could
-    // not be printed is still told on the next main screen shown.
-    if (!run.messageLine.IsBlank()) main.state.messageCount = 0;
+    KeepMessageForNextDisplay(run, main);
     e.mark.Blank();
   }
 

@@ -239,6 +239,56 @@ TEST_F(ControlFileRun, WithoutEndTheMainScreenComesBackWithTheSettingsLeftBehind
   EXPECT_EQ(m.FieldText(main_field::kHeadingFont), " 4");
 }
 
+// As in the printing of a browser selection: a file that cannot be opened
+// is told on the main screen shown for the next one, not only in the list.
+TEST_F(ControlFileRun, AFileNotFoundMidRunIsToldOnTheScreenShownForTheNext) {
+  Write("A.TXT", "a\n");
+  Write("B.TXT", "b\n");
+  Write("DOVRIN.CTL", "a.txt\nmissing.txt\nb.txt\n");
+  EXPECT_TRUE(TypeCtl());
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(ListEntry(0), Padded("b.txt", 20));
+  EXPECT_EQ(ListEntry(1), "missing.txt*NOT FND*");
+  const ScreenMap& m = program->mainScreen.state.map;
+  const std::size_t at = m.dataOffset[main_field::kMessage - 1];
+  bool told = false;
+  for (const HandlerHarness::Call& call : h.calls)
+    if (call.data.size() == m.dataOffset[kMainScreenFields] &&
+        call.data.substr(at, 55) == Padded("File not found - Please re-enter", 55))
+      told = true;
+  EXPECT_TRUE(told);
+}
+
+// A word that ends exactly at the record length is whole when the line
+// goes on with blanks only, or with a blank before the next word.
+TEST_F(ControlFileRun, AWordEndingAtTheRecordLengthIsNotCut) {
+  struct Case {
+    const char* what;
+    std::string rest;      // the line after its 200th character
+    std::string message;   // blank: the record is valid and a.txt is printed
+  } const cases[] = {
+      {"only blanks beyond", std::string(10, ' '), ""},
+      {"a blank, then a word", " DP=Q", "DOVRIN.CTL line 1: invalid DP=Q"},
+      {"the word goes on", "2", "DOVRIN.CTL line 1: invalid NC=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.calls.clear();
+    Write("A.TXT", "a\n");
+    const std::string record = "a.txt" + std::string(191, ' ') + "NC=1";
+    ASSERT_EQ(record.size(), 200u);
+    Write("DOVRIN.CTL", record + c.rest + "\n");
+    EXPECT_TRUE(TypeCtl());
+    ASSERT_FALSE(h.ranOut);
+    EXPECT_EQ(program->run.messageLine.Trimmed(), c.message);
+    EXPECT_EQ(ListEntry(0), Padded(c.message.empty() ? "a.txt" : "CTL file Format is:", 20));
+    if (c.message.empty()) {
+      EXPECT_EQ(program->config.settings.columns.Str(), "1");
+    }
+    CloseOutput(program->print);
+  }
+}
+
 TEST_F(ControlFileRun, NothingIsReadWhileTheOutputCannotBeOpened) {
   ConfigurationRecord r = BuiltInConfigurationRecord();
   r.settings.diskFileName.Assign("nodir/x.prt");

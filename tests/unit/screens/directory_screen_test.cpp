@@ -393,5 +393,25 @@ TEST_F(SelectionTest, StopBeforePrintRunsTheMainScreenForEachFileWithOnlyEnterLe
   EXPECT_NE(out.find("text of a"), out.rfind("text of a"));
 }
 
+TEST_F(SelectionTest, StopBeforePrintTurnedOffAtTheFirstStopLetsTheRestPrintWithoutStopping) {
+  config.settings.stopBeforePrint.Assign("Y");
+  h.Enter();
+  h.Tab(2);
+  h.Enter();
+  h.F(3);       // A.TXT and B.TXT are marked
+  h.Tab(2);     // on the main screen for A.TXT: Stop Before Print set to N
+  h.Type("N");
+  h.Enter();
+  h.Enter();    // would end a second stop, for B.TXT
+  RunBrowser();
+  ASSERT_FALSE(h.ranOut);
+  int mainEntries = 0;
+  for (const auto* c : h.Entries())
+    if (c->data.size() == MainMap().dataOffset[kMainScreenFields]) ++mainEntries;
+  EXPECT_EQ(mainEntries, 1);
+  EXPECT_EQ(Listed(1), "B.TXT");
+  EXPECT_EQ(Listed(2), "A.TXT");
+}
+
 }  // namespace
 }  // namespace dovrin
