@@ -99,7 +99,10 @@ EndOfRunGuard::EndOfRunGuard(Program& program) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = FlushThenEnd;
-  sigemptyset(&action.sa_mask);
+  // One way out at a time: a second ending signal (a hang-up after a TERM)
+  // would otherwise end the run inside the first one's, after it has taken
+  // the closing line on but before it is sent.
+  action.sa_mask = ending;
   for (int s : kEndingSignals) {
     struct sigaction previous;
     // A signal ignored by whoever started the program stays ignored.

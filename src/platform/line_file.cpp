@@ -164,6 +164,7 @@ FileStatus LineSequentialFile::AttachOutput(int fd) {
   }
   fd_ = fd;
   writing_ = true;
+  stalled_ = false;
   ForgetWritten();
   status_ = FileStatus::Success();
   return status_;
@@ -527,8 +528,12 @@ FileStatus LineSequentialFile::Flush() {
   if (!IsOpen() || !writing_) return status_;
   status_ = FileStatus::Success();
   while (static_cast<std::size_t>(sent_) < writeLen_) {
-    const int ready = WaitWritable(fd_, stallLimitMs_);
+    // Once stalled past the limit, the output is not waited for again
+    // until it takes a whole buffer: every buffer of the run would wait
+    // the full limit.
+    const int ready = WaitWritable(fd_, stalled_ ? 0 : stallLimitMs_);
     if (ready == 0) {
+      stalled_ = true;
       Fail(ETIMEDOUT);
       break;
     }
@@ -546,6 +551,7 @@ FileStatus LineSequentialFile::Flush() {
       break;
     }
   }
+  if (static_cast<std::size_t>(sent_) == writeLen_) stalled_ = false;
   // What could not be written is dropped: keeping it would stall every
   // later write behind the same failure.
   ForgetWritten();

@@ -112,7 +112,8 @@ class LineSequentialFile {
   FileStatus Close();
   int Descriptor() const { return fd_; }
   // A flush that makes no progress for this long fails with ETIMEDOUT
-  // (9/110); -1, the default, waits for ever.
+  // (9/110), and later flushes then take only what the output takes at
+  // once until one sends its whole buffer; -1, the default, waits for ever.
   void SetStallLimit(int milliseconds) { stallLimitMs_ = milliseconds; }
   // Signals whose handler calls EndWithin: they are held only across each
   // write() call and its bookkeeping, never while the flush waits, so a
@@ -151,6 +152,7 @@ class LineSequentialFile {
   volatile sig_atomic_t sent_ = 0;
   volatile sig_atomic_t lineEnd_ = 0;
   int stallLimitMs_ = -1;
+  bool stalled_ = false;  // the last flush gave up on the stall limit
   std::size_t lastLength_ = 0;
   bool lastPlain_ = false;
   bool continues_ = false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -189,8 +190,20 @@ void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
 
 void WriteClosingLine(PrintContext& ctx) {
   if (ctx.engine.closingLineWritten) return;
-  ctx.engine.closingLineWritten = 1;
-  WriteOutputLine(ctx, ClosingLine(ctx.config));
+  LineSequentialFile& out = ctx.run.outputFile;
+  // The room first, with signals free: its flush may wait on the printer,
+  // and a signal then must still send the closing line itself. From here
+  // the line's placing and the mark that it is written cannot be told
+  // apart by a handler, so it never finds it missing or sends it twice.
+  if (out.IsOpen() && !out.MakeRoom(OutputLine::size() + 3).Ok()) RecordFailedWrite(ctx.engine, out.Status());
+  sigset_t all, previous;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+  if (!ctx.engine.closingLineWritten) {
+    WriteOutputLine(ctx, ClosingLine(ctx.config));
+    ctx.engine.closingLineWritten = 1;
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void EndStreamOnSignal(PrintContext& ctx) {

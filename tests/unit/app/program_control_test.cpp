@@ -2,7 +2,10 @@
 // the main loop's paths, F2's reload, the lock of the destination, the end.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <string>
 
 #include "../screens/handler_harness.h"
+#include "app/end_of_run.h"
 #include "app/program.h"
 #include "app/program_control.h"
 
@@ -280,6 +284,61 @@ TEST_F(ProgramTest, AnInvalidEntryNeverReachesTheMainLoop) {
   EXPECT_TRUE(program->run.outputPending);
   EXPECT_FALSE(Exists("DOVRIN.PRT"));
   EXPECT_EQ(program->run.mainKey, 3);
+}
+
+// A second ending signal (the terminal's hang-up after a TERM) while the
+// first one's way out waits on a stalled printer must not cut that way out
+// short: the stream still ends with the last line and the printer reset.
+TEST_F(ProgramTest, ASecondEndingSignalDuringTheWayOutKeepsTheClosingLine) {
+  Start();
+  h.Enter();
+  ASSERT_TRUE(MainLoopPass(*program));
+  int out[2], ready[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(out[0]);
+    ::close(ready[0]);
+    // The printer has stopped taking data: its pipe is full.
+    ::fcntl(out[1], F_SETFL, O_NONBLOCK);
+    const std::string junk(4096, 'j');
+    while (::write(out[1], junk.data(), junk.size()) > 0) {
+    }
+    if (!program->run.outputFile.AttachOutput(out[1]).Ok()) ::_exit(3);
+    OutputLine marker;
+    marker.Assign("marker");
+    WriteOutputLine(program->print, marker);
+    const EndOfRunGuard guard(*program);
+    if (::write(ready[1], "r", 1) != 1) ::_exit(3);
+    for (;;) ::pause();
+  }
+  ::close(out[1]);
+  ::close(ready[1]);
+  char r;
+  ASSERT_EQ(::read(ready[0], &r, 1), 1);
+  ::close(ready[0]);
+  ::kill(child, SIGTERM);
+  ::usleep(50000);
+  ::kill(child, SIGHUP);
+  ::usleep(50000);
+  std::string stream;
+  char chunk[65536];
+  pollfd p{out[0], POLLIN, 0};
+  while (::poll(&p, 1, 5000) > 0) {
+    const ssize_t n = ::read(out[0], chunk, sizeof chunk);
+    if (n <= 0) break;
+    stream.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) << status;
+  const std::string tail = "marker\r\n\x1b" "E\r\n";
+  ASSERT_GE(stream.size(), tail.size());
+  EXPECT_EQ(stream.substr(stream.size() - tail.size()), tail);
 }
 
 TEST_F(ProgramTest, AnOutputThatCannotBeOpenedPrintsNothingAndIsTriedAgain) {

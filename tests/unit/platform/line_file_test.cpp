@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <pthread.h>
 #include <random>
 #include <string>
@@ -356,6 +357,43 @@ TEST(LineFile, WritingReachesTheFileIntactAcrossBuffers) {
   ASSERT_TRUE(file.Write("X", 1).Ok());
   ASSERT_TRUE(file.Close().Ok());
   EXPECT_EQ(testing::ReadWholeFile(dir.Path("OUT.PRT")), "X");
+}
+
+// An output that has stalled past its limit once is not waited for
+// again: every later buffer would hold the run up for the whole limit.
+// What it still takes at once it gets, so one that wakes up goes on.
+TEST(LineFile, AnOutputThatStalledIsNotWaitedForAgain) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  LineSequentialFile file("XELOUT", 200);
+  ASSERT_TRUE(file.AttachOutput(fds[1]).Ok());
+  constexpr int kLimitMs = 1500;
+  file.SetStallLimit(kLimitMs);
+  const std::string big(LineSequentialFile::kBufferSize, 'z');
+  auto flushMs = [&](FileStatus& status) {
+    timespec start, end;
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    status = file.Write(big.data(), big.size());
+    if (status.Ok()) status = file.Flush();
+    ::clock_gettime(CLOCK_MONOTONIC, &end);
+    return (end.tv_sec - start.tv_sec) * 1000L + (end.tv_nsec - start.tv_nsec) / 1000000L;
+  };
+  FileStatus status;
+  // The peer reads nothing: the socket fills, the first flush waits the limit.
+  EXPECT_GE(flushMs(status), kLimitMs - 100);
+  EXPECT_EQ(Status(status), ErrorStatus(ETIMEDOUT));
+  EXPECT_LT(flushMs(status), kLimitMs / 2) << "waited again";
+  EXPECT_EQ(Status(status), ErrorStatus(ETIMEDOUT));
+  // The peer reads again: what it takes at once goes out.
+  char chunk[65536];
+  ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  while (::read(fds[0], chunk, sizeof chunk) > 0) {
+  }
+  ASSERT_TRUE(file.Write("abc", 3).Ok());
+  EXPECT_TRUE(file.Flush().Ok());
+  EXPECT_EQ(::read(fds[0], chunk, sizeof chunk), 3);
+  file.Close();
+  ::close(fds[0]);
 }
 
 TEST(LineFile, FullDeviceGivesNoSpaceStatus) {

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -147,6 +149,62 @@ TEST_F(OutputTest, SignalEndWritesTheClosingLineOnce) {
   PrintContext none{config, run, unopened, callbacks};
   EndStreamOnSignal(none);
   EXPECT_FALSE(run.outputFile.IsOpen());
+}
+
+// A signal while the closing line waits for room (the printer has stopped
+// taking data and the buffer is full) still ends the stream with it: the
+// handler here first empties the stalled pipe, as a printer that wakes up
+// would, then takes the way out and keeps what it sent.
+struct StalledEnd {
+  static inline PrintContext* ctx = nullptr;
+  static inline int readFd = -1;
+  static inline char got[2 << 20];
+  static inline std::size_t gotLength = 0;
+  static void Drain() {
+    for (ssize_t r; (r = ::read(readFd, got + gotLength, sizeof got - gotLength)) > 0;)
+      gotLength += static_cast<std::size_t>(r);
+  }
+  static void OnAlarm(int) {
+    Drain();
+    EndStreamOnSignal(*ctx);
+    Drain();
+  }
+};
+
+TEST_F(OutputTest, SignalWhileTheClosingLineWaitsForRoomSendsIt) {
+  config.settings.duplex.Assign("N");
+  ASSERT_TRUE(PrepareOutput(ctx).Ok());
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_GE(::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20), 0);
+  ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  ASSERT_TRUE(run.outputFile.AttachOutput(fds[1]).Ok());
+  run.outputFile.SetStallLimit(5000);  // a fault ends the test, not the wait
+  std::size_t junk = 0;
+  const std::string fill(4096, 'j');
+  for (ssize_t w; (w = ::write(fds[1], fill.data(), fill.size())) > 0;) junk += static_cast<std::size_t>(w);
+  // Lines of 12 framed bytes until the buffer has fewer free than the
+  // closing line needs.
+  const std::size_t lines = LineSequentialFile::kBufferSize / 12;
+  for (std::size_t i = 0; i < lines; ++i) WriteOutputText(ctx, "0123456789", 10);
+  StalledEnd::ctx = &ctx;
+  StalledEnd::readFd = fds[0];
+  StalledEnd::gotLength = 0;
+  struct sigaction on{}, before{};
+  on.sa_handler = StalledEnd::OnAlarm;
+  sigemptyset(&on.sa_mask);
+  ASSERT_EQ(::sigaction(SIGALRM, &on, &before), 0);
+  itimerval once{};
+  once.it_value.tv_usec = 100000;
+  ::setitimer(ITIMER_REAL, &once, nullptr);
+  WriteClosingLine(ctx);
+  ::sigaction(SIGALRM, &before, nullptr);
+  CloseOutput(ctx);
+  ::close(fds[0]);
+  const std::string sent(StalledEnd::got, StalledEnd::gotLength);
+  ASSERT_EQ(sent.size(), junk + lines * 12 + 4);
+  EXPECT_EQ(sent.substr(junk, 12), "0123456789\r\n");
+  EXPECT_EQ(sent.substr(sent.size() - 16), "0123456789\r\n\x1b" "E\r\n");
 }
 
 // The output name: the port's used part, at most 4 characters, and ":".

@@ -364,14 +364,15 @@ TEST_F(PageComposerTest, RandomFilesComposeAsTheLayoutRulesSay) {
     const bool twoColumns = round % 2 == 0;
     const bool landscape = round % 4 >= 2;
     const bool printer = round % 8 >= 4;
-    const std::size_t rows = 2 + random() % 11;
+    // Every fifth round the most rows a page holds.
+    const std::size_t rows = round % 5 == 4 ? 130 : 2 + random() % 11;
     const std::size_t size = round % 10 == 9 ? LineSequentialFile::kBufferSize + 5000 : 1000 + random() % 30000;
     const std::string text = RandomPageText(random, size);
     SCOPED_TRACE("round " + std::to_string(round) + (twoColumns ? ", two columns" : ", one column") +
                  (landscape ? ", landscape" : ", portrait") + (printer ? ", printer" : ", disk") + ", " +
                  std::to_string(rows) + " rows");
     PlainLayout(twoColumns ? "2" : "1", landscape ? "L" : "P");
-    const std::string rowsText = (rows < 10 ? "00" : "0") + std::to_string(rows);
+    const std::string rowsText = (rows < 10 ? "00" : rows < 100 ? "0" : "") + std::to_string(rows);
     SetRows(rowsText.c_str(), rowsText.c_str());
     const char divider = dividers[random() % 4];
     config.settings.columnDivider.Assign(std::string(1, divider));
