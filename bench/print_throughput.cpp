@@ -29,6 +29,16 @@ class QuietCallbacks : public PrintCallbacks {
   void LockConfigurationArea() override {}
 };
 
+// User and system time of this process so far: on a shared machine they
+// vary far less than the time on the clock.
+void CpuSeconds(double& user, double& system) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  user = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
+  system = static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+}
+double lastUser = 0, lastSystem = 0;
+
 long PeakRssKilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -119,11 +129,16 @@ double PrintOnce(const Layout& layout, const char* inputName) {
     std::exit(1);
   }
   run.fileName.Assign(inputName);
+  double user0, system0;
+  CpuSeconds(user0, system0);
   const auto start = std::chrono::steady_clock::now();
   PrintOneFile(ctx);
   WriteOutputLine(ctx, ClosingLine(config));
   CloseOutput(ctx);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  CpuSeconds(lastUser, lastSystem);
+  lastUser -= user0;
+  lastSystem -= system0;
   if (!run.messageLine.IsBlank()) std::fprintf(stderr, "message: %.80s\n", run.messageLine.c);
   pagesPrinted = engine.pageCounter;
   return seconds;
@@ -134,16 +149,19 @@ double PrintOnce(const Layout& layout, const char* inputName) {
 double Measure(const Layout& layout, const char* inputName) {
   constexpr int kRepeats = 3;
   const double mb = static_cast<double>(std::filesystem::file_size(inputName)) / 1e6;
-  double best = 1e30, total = 0;
+  double best = 1e30, total = 0, bestUser = 1e30, bestSystem = 1e30;
   for (int i = 0; i < kRepeats; ++i) {
     const double s = PrintOnce(layout, inputName);
     best = s < best ? s : best;
     total += s;
+    bestUser = lastUser < bestUser ? lastUser : bestUser;
+    bestSystem = lastSystem < bestSystem ? lastSystem : bestSystem;
   }
   std::printf("  %-12s %7.1f MB  best %6.3f s = %6.1f MB/s, mean %6.1f MB/s  (%u pages, output %.1f MB)"
               "  peak RSS %ld KiB\n",
               layout.name, mb, best, mb / best, mb * kRepeats / total, pagesPrinted,
               static_cast<double>(std::filesystem::file_size("BENCH.PRT")) / 1e6, PeakRssKilobytes());
+  std::printf("  %-12s least CPU time of a print: user %.3f s, system %.3f s\n", "", bestUser, bestSystem);
   return mb / best;
 }
 
