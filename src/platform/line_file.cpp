@@ -55,6 +55,7 @@ Text<80> FileErrorMessage(std::string_view internalName, FileStatus status) {
 LineSequentialFile::LineSequentialFile(const char* internalName, std::size_t recordLength)
     : internalName_(internalName), recordLength_(recordLength) {
   nameField.Blank();
+  std::memset(buffer_ + kBufferSize, 0, kSpare);
 }
 
 LineSequentialFile::~LineSequentialFile() {
@@ -162,6 +163,9 @@ FileStatus LineSequentialFile::AttachOutput(int fd) {
     ::close(fd);
     return status_;
   }
+  struct stat st;
+  ordinaryFile_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  fileOffset_ = 0;
   fd_ = fd;
   writing_ = true;
   stalled_ = false;
@@ -391,6 +395,116 @@ bool LineSequentialFile::TakeWholeLine(char* record, std::size_t keep) {
   return true;
 }
 
+#if defined(__SSE2__)
+// Bytes below 0x20 and tabs in p[0, 64), one bit each.
+static inline void ControlMasks64(const unsigned char* p, uint64_t& below, uint64_t& tabs) {
+  const __m128i spaceLess1 = _mm_set1_epi8(0x1F);
+  const __m128i tab = _mm_set1_epi8('\t');
+  below = 0;
+  tabs = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, spaceLess1), v)));
+    const unsigned tabbed = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
+    below |= static_cast<uint64_t>(low) << (16 * i);
+    tabs |= static_cast<uint64_t>(tabbed) << (16 * i);
+  }
+}
+#endif
+
+// The commonest line of all, for a loose read: whole in the buffer, no
+// control byte but leading tabs and its line end (LF or CR LF), within the
+// record. Found 64 bytes at a time and copied 16 at a time, writing
+// anything up to keep + 63 (48 blanks and 64 bytes of text at least). Takes the line (true) or, having written
+// nothing, leaves it to the general reading (false).
+bool LineSequentialFile::TakePlainLine(char* record, std::size_t keep) {
+#if defined(__SSE2__)
+  const unsigned char* const data = buffer_ + readPos_;
+  const std::size_t width = recordLength_;
+  // The line end lies within the record's width, two bytes more for a CR LF.
+  const std::size_t window = std::min(readLen_ - readPos_, width + 2);
+  // The first 128 bytes at once: nearly every line ends within them, and
+  // whether it ends in the first or the second 64 is then no guess.
+  uint64_t below;
+  uint64_t tabs;
+  uint64_t belowNext;
+  uint64_t tabsNext;
+  ControlMasks64(data, below, tabs);
+  ControlMasks64(data + 64, belowNext, tabsNext);
+  const std::size_t lead = static_cast<std::size_t>(std::countr_zero(~tabs));
+  if (lead >= 64 || lead >= window || lead * 8 > width) return false;
+  // The first control byte after the leading tabs, within the window.
+  uint64_t first = below & (~uint64_t{0} << lead);
+  uint64_t second = belowNext;
+  if (window < 128) {
+    if (window < 64) first &= (uint64_t{1} << window) - 1;
+    second &= window > 64 ? (uint64_t{1} << (window - 64)) - 1 : 0;
+  }
+  std::size_t end;
+  if ((first | second) != 0) {
+    end = first != 0 ? static_cast<std::size_t>(std::countr_zero(first))
+                     : 64 + static_cast<std::size_t>(std::countr_zero(second));
+  } else {
+    std::size_t k = 128;
+    uint64_t mask = 0;
+    while (mask == 0) {
+      if (k >= window) return false;
+      ControlMasks64(data + k, below, tabs);
+      mask = below;
+      const std::size_t left = window - k;
+      if (left < 64) mask &= (uint64_t{1} << left) - 1;
+      if (mask == 0) k += 64;
+    }
+    end = k + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+  // LF or CR LF, worked out without a branch: one line in five may end
+  // either way.
+  const bool lf = data[end] == '\n';
+  const bool crLf = (data[end] == '\r') & (end + 1 < window) & (data[end + 1] == '\n');
+  const std::size_t col = lead * 8;
+  const std::size_t n = end - lead;
+  if (!(lf | crLf) || col + n > width) return false;
+  const std::size_t next = end + 1 + static_cast<std::size_t>(crLf);
+
+  // Fixed blocks first, a loop only for what is left: how many blocks a
+  // line needs is what a processor guesses worst.
+  const __m128i spaces = _mm_set1_epi8(' ');
+  for (std::size_t i = 0; i < 48; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(record + i), spaces);
+  for (std::size_t i = 48; i < std::min(col, keep); i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(record + i), spaces);
+  if (col < keep) {
+    const std::size_t shown = std::min(n, keep - col);
+    const unsigned char* from = data + lead;
+    char* to = record + col;
+    auto copyBlock = [&](std::size_t i) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    };
+    copyBlock(0);
+    copyBlock(16);
+    copyBlock(32);
+    copyBlock(48);
+    for (std::size_t i = 64; i < shown; i += 16) copyBlock(i);
+  }
+  lastLength_ = col + n;
+  lastPlain_ = true;
+  readPos_ += next;
+  return true;
+#else
+  (void)record;
+  (void)keep;
+  return false;
+#endif
+}
+
+FileStatus LineSequentialFile::ReadRecordLoose(char* record, std::size_t keep) {
+  if (IsOpen() && !writing_ && TakePlainLine(record, std::min(keep, recordLength_))) {
+    status_ = FileStatus::Success();
+    continues_ = false;
+    return status_;
+  }
+  return ReadRecordClipped(record, keep);
+}
+
 FileStatus LineSequentialFile::ReadRecord(char* record) {
   const FileStatus status = ReadRecordClipped(record, recordLength_);
   if (status.Ok()) std::memset(record + lastLength_, ' ', recordLength_ - lastLength_);
@@ -481,7 +595,7 @@ FileStatus LineSequentialFile::MakeRoom(std::size_t n) {
     return status_;
   }
   status_ = FileStatus::Success();
-  if (kBufferSize - writeLen_ < n) Flush();
+  if (kBufferSize - writeLen_ < n) FlushForRoom();
   return status_;
 }
 
@@ -524,10 +638,10 @@ int WaitWritable(int fd, int ms) {
 
 }  // namespace
 
-FileStatus LineSequentialFile::Flush() {
-  if (!IsOpen() || !writing_) return status_;
-  status_ = FileStatus::Success();
-  while (static_cast<std::size_t>(sent_) < writeLen_) {
+bool LineSequentialFile::SendUpTo(std::size_t limit) {
+  // writeLen_ is looked at again each time: a signal's way out may have
+  // sent the buffer and put the closing line in it meanwhile.
+  while (static_cast<std::size_t>(sent_) < std::min(limit, writeLen_)) {
     // Once stalled past the limit, the output is not waited for again
     // until it takes a whole buffer: every buffer of the run would wait
     // the full limit.
@@ -535,27 +649,71 @@ FileStatus LineSequentialFile::Flush() {
     if (ready == 0) {
       stalled_ = true;
       Fail(ETIMEDOUT);
-      break;
+      return false;
     }
     // The handled signals wait only for the write call itself, which never
     // blocks, and for sent_ to say what it wrote.
     sigset_t previous;
     if (holding_) ::pthread_sigmask(SIG_BLOCK, &holdDuringWrites_, &previous);
     const std::size_t from = static_cast<std::size_t>(sent_);
-    const ssize_t w = ::write(fd_, buffer_ + from, writeLen_ - from);
+    const ssize_t w = ::write(fd_, buffer_ + from, std::min(limit, writeLen_) - from);
     const int error = errno;
     if (w > 0) sent_ = static_cast<sig_atomic_t>(from + static_cast<std::size_t>(w));
     if (holding_) ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (w < 0 && error != EINTR && error != EAGAIN) {
       Fail(error);
-      break;
+      return false;
     }
   }
-  if (static_cast<std::size_t>(sent_) == writeLen_) stalled_ = false;
+  return true;
+}
+
+FileStatus LineSequentialFile::Flush() {
+  if (!IsOpen() || !writing_) return status_;
+  status_ = FileStatus::Success();
+  if (SendUpTo(kBufferSize)) stalled_ = false;
+  fileOffset_ += static_cast<std::size_t>(sent_);
   // What could not be written is dropped: keeping it would stall every
   // later write behind the same failure.
   ForgetWritten();
   return status_;
+}
+
+void LineSequentialFile::FlushForRoom() {
+  constexpr std::size_t kPage = 4096;
+  const std::size_t pagesEnd = (fileOffset_ + writeLen_) / kPage * kPage;
+  // Whole pages only when they are most of the buffer and it ends on a
+  // whole line (the part kept back is then all of one), else all of it.
+  if (!ordinaryFile_ || static_cast<std::size_t>(lineEnd_) != writeLen_ || pagesEnd <= fileOffset_ ||
+      pagesEnd - fileOffset_ < writeLen_ / 2) {
+    Flush();
+    return;
+  }
+  const std::size_t whole = pagesEnd - fileOffset_;
+  const std::size_t length = writeLen_;
+  if (!SendUpTo(whole)) {
+    // Dropped, as Flush drops what could not be written.
+    fileOffset_ += static_cast<std::size_t>(sent_);
+    ForgetWritten();
+    return;
+  }
+  if (writeLen_ != length) {   // a signal's way out has been through it
+    Flush();
+    return;
+  }
+  stalled_ = false;
+  // The unsent part of a line moves to the front. A signal handler must
+  // find the buffer, what was sent of it and its last whole line agreeing,
+  // so it waits for the move.
+  sigset_t previous;
+  if (holding_) ::pthread_sigmask(SIG_BLOCK, &holdDuringWrites_, &previous);
+  const std::size_t rest = writeLen_ - whole;
+  std::memmove(buffer_, buffer_ + whole, rest);
+  lineEnd_ = static_cast<sig_atomic_t>(rest);
+  sent_ = 0;
+  writeLen_ = rest;
+  fileOffset_ += whole;
+  if (holding_) ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 bool LineSequentialFile::EndWithin(const char* lastLine, std::size_t n, int totalMs, int stallMs) {

@@ -82,6 +82,13 @@ class LineSequentialFile {
   // shown[0, min(LastRecordLength(), keep)) is the record's text, nothing at
   // or after shown + keep is touched, and what lies between is left as it was.
   FileStatus ReadRecordClipped(char* shown, std::size_t keep);
+  // Bytes past keep that ReadRecordLoose may write to.
+  static constexpr std::size_t kLooseSpill = 64;
+  // Reads the next record as ReadRecordClipped does, but writes whole
+  // blocks of 16 bytes where it can: anything may be left in
+  // shown[min(LastRecordLength(), keep), keep + kLooseSpill). For a caller
+  // whose place has that much room and reads no further than the text.
+  FileStatus ReadRecordLoose(char* shown, std::size_t keep);
   // Characters of the last record read before its padding (tabs expanded);
   // every position from here to RecordLength() is a space.
   std::size_t LastRecordLength() const { return lastLength_; }
@@ -102,8 +109,10 @@ class LineSequentialFile {
   // Room for the next n bytes (at most kBufferSize) straight in the output
   // buffer, flushed first as MakeRoom does (Status() says how that went);
   // the bytes count as written once Commit takes them. nullptr when the
-  // file is not open for writing.
+  // file is not open for writing. kReserveSpill bytes after the n may be
+  // written to as well; nothing of them counts unless committed.
   char* Reserve(std::size_t n);
+  static constexpr std::size_t kReserveSpill = 64;
   void Commit(std::size_t n) { writeLen_ += n; }
   // Everything written so far ends a whole line: the way out on a signal
   // sends the buffer up to here and no further.
@@ -133,10 +142,18 @@ class LineSequentialFile {
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
   bool TakeWholeLine(char* record, std::size_t keep);
+  bool TakePlainLine(char* record, std::size_t keep);
   bool TakeOrdinaryBytes(char* record, std::size_t keep, std::size_t& col);
   void Fail(int error);
   // Empties the buffer in the order a signal handler relies on.
   void ForgetWritten();
+  // Makes room in a full buffer: an ordinary file is given whole pages of
+  // it (a write that ends inside a page costs the kernel dearly), the rest
+  // staying for the next one; any other output is flushed.
+  void FlushForRoom();
+  // Sends buffer_[sent_, min(limit, writeLen_)); false when the output
+  // failed or stalled.
+  bool SendUpTo(std::size_t limit);
 
   const char* internalName_;
   std::size_t recordLength_;
@@ -153,12 +170,17 @@ class LineSequentialFile {
   volatile sig_atomic_t lineEnd_ = 0;
   int stallLimitMs_ = -1;
   bool stalled_ = false;  // the last flush gave up on the stall limit
+  bool ordinaryFile_ = false;    // the output is an ordinary file
+  std::size_t fileOffset_ = 0;   // bytes of it written before buffer_[0]
   std::size_t lastLength_ = 0;
   bool lastPlain_ = false;
   bool continues_ = false;
   sigset_t holdDuringWrites_;
   bool holding_ = false;
-  unsigned char buffer_[kBufferSize];
+  // The spare bytes behind the buffer are never data: reading looks at
+  // 16 bytes at a time past the last one, and writing may spill there.
+  static constexpr std::size_t kSpare = 256;
+  unsigned char buffer_[kBufferSize + kSpare];
 };
 
 }  // namespace dovrin

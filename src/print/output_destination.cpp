@@ -165,27 +165,47 @@ void WriteOutputLine(PrintContext& ctx, const OutputLine& line) {
   WriteOutputText(ctx, line.c, TextLength(line));
 }
 
-void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
+namespace {
+
+// Frames a line of n characters straight into the output's buffer, `place`
+// putting them at the address it is given: the whole line fits before any
+// of it is placed, so a flush never cuts it, and a signal sees it only once
+// it is complete (the line-end mark moves after it).
+template <typename Place>
+void FrameIntoOutput(PrintContext& ctx, std::size_t n, Place place) {
   LineSequentialFile& out = ctx.run.outputFile;
   if (!out.IsOpen()) return;
   if (n > OutputLine::size()) n = OutputLine::size();
-  // Framed straight into the output's buffer: the whole line fits before
-  // any of it is placed, so a flush never cuts it, and a signal sees it
-  // only once it is complete (the line-end mark moves after it).
   char* p = out.Reserve(n + 3);
   if (!out.Status().Ok()) RecordFailedWrite(ctx.engine, out.Status());
   if (p == nullptr) return;
-  if (ctx.config.settings.ToPrinter()) {
+  const bool printer = ctx.config.settings.ToPrinter();
+  place(printer ? p + 1 : p, n);
+  if (printer) {
     p[0] = '\n';
-    std::memcpy(p + 1, text, n);
     p[n + 1] = '\r';
   } else {
-    std::memcpy(p, text, n);
     p[n] = '\r';
     p[n + 1] = '\n';
   }
   out.Commit(n + 2);
   out.MarkLineEnd();
+}
+
+}  // namespace
+
+void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
+  FrameIntoOutput(ctx, n, [text](char* to, std::size_t count) { std::memcpy(to, text, count); });
+}
+
+void WriteOutputRow(PrintContext& ctx, const PageRow& row, std::size_t n) {
+  static_assert(sizeof(PageRow::c) >= OutputLine::size() + 63 && LineSequentialFile::kReserveSpill >= 62,
+                "the last block of 64 must fit behind the row and the room reserved");
+  // In blocks of 64: the row is read and the room reserved written up to
+  // 63 bytes past the text; the line end then goes in over it.
+  FrameIntoOutput(ctx, n, [&row](char* to, std::size_t count) {
+    for (std::size_t i = 0; i < count; i += 64) std::memcpy(to + i, row.c + i, 64);
+  });
 }
 
 void WriteClosingLine(PrintContext& ctx) {

@@ -92,7 +92,7 @@ void PrintPage(PrintContext& ctx) {
   int16_t last = RowsPerPage(engine.setup);
   while (last != kFewestRows && RowText(engine, last - 1) == 0) --last;
   for (int16_t row = 0; row < last; ++row)
-    WriteOutputText(ctx, engine.pageBuffer[row].c, RowText(engine, row));
+    WriteOutputRow(ctx, engine.pageBuffer[row], RowText(engine, row));
 
   // The page buffer is blank again: no row has a length.
   std::memset(engine.rowLength, 0, sizeof engine.rowLength);
@@ -111,7 +111,7 @@ FileStatus ReadIntoNextRow(PrintContext& ctx) {
   }
   char* row = engine.pageBuffer[engine.currentRow].c;
   LineSequentialFile& text = ctx.run.textFile;
-  const FileStatus status = text.ReadRecordClipped(row, Text<200>::size());
+  const FileStatus status = text.ReadRecordLoose(row, OutputLine::size());
   if (!status.Ok()) return status;
   const std::size_t length = text.LastRecordLength();
   if (!text.LastRecordPlain()) ReplaceFormFeeds(row, length);
@@ -141,7 +141,8 @@ FileStatus ReadAndPlaceInColumns(PrintContext& ctx) {
   char* row = engine.pageBuffer[rowIndex].c;
   char* place = column == 1 ? row : row + g.secondColumn;
   LineSequentialFile& text = ctx.run.textFile;
-  const FileStatus status = text.ReadRecordClipped(place, g.width);
+  // Column 1 may spill into column 2's place: that is filled later.
+  const FileStatus status = text.ReadRecordLoose(place, g.width);
   if (!status.Ok()) return status;
   const std::size_t length = text.LastRecordLength();
   const std::size_t shown = length < g.width ? length : g.width;
@@ -163,7 +164,7 @@ FileStatus ReadAndPlaceInColumns(PrintContext& ctx) {
 }
 
 void BlankPageBuffer(PrintEngine& engine) {
-  for (Text<200>& row : engine.pageBuffer) row.Blank();
+  for (PageRow& row : engine.pageBuffer) row.Blank();
   std::memset(engine.rowLength, 0, sizeof engine.rowLength);
 }
 

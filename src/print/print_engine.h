@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/fixed_text.h"
 #include "run/configuration_record.h"
@@ -15,6 +16,15 @@
 namespace dovrin {
 
 using OutputLine = Text<200>;
+
+// One row of a page being collected: the 200 characters a line can show,
+// then room for the 16-byte blocks that reading a line into it and
+// printing it may write or read past them.
+struct PageRow {
+  char c[200 + LineSequentialFile::kLooseSpill];
+  void Blank() { std::memset(c, ' ', sizeof c); }
+};
+static_assert(sizeof(PageRow) == 264);
 
 // The control strings and rows per page chosen for the file being printed.
 struct PageSetup {
@@ -72,7 +82,7 @@ struct PrintEngine {
   PageSetup setup;
   PrintedFilesList printedFiles;
   Text<79> headingLine;
-  Text<200> pageBuffer[130];
+  PageRow pageBuffer[130];
   // Per row: the characters of its text; what lies past them is not part
   // of it. A row not placed on the page being collected has 0 and counts as
   // blank, whatever an earlier page left in it. Lines are read straight
@@ -129,6 +139,8 @@ FileStatus PrepareOutput(PrintContext& ctx);
 void WriteOutputLine(PrintContext& ctx, const OutputLine& line);
 // The same for a text whose length without trailing spaces is known.
 void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n);
+// The same for the first n characters of a page row.
+void WriteOutputRow(PrintContext& ctx, const PageRow& row, std::size_t n);
 void CloseOutput(PrintContext& ctx);
 // The printer reset after the last file, once per run.
 void WriteClosingLine(PrintContext& ctx);

@@ -126,6 +126,34 @@ TEST(LineFile, LinesAcrossTheReadBuffer) {
   EXPECT_TRUE(last.AtEnd());
 }
 
+// A last line without a line end, behind a full buffer of empty lines:
+// the line ends left in the buffer by the read before are no part of it,
+// whatever its length against the blocks reading looks at.
+TEST(LineFile, LastLineWithoutLineEndIgnoresWhatTheBufferHeldBefore) {
+  TempDirectory dir;
+  const std::string full(LineSequentialFile::kBufferSize, '\n');
+  for (const std::size_t length : {1, 2, 15, 16, 17, 62, 63, 64, 65, 100, 126, 127, 128, 129, 150}) {
+    SCOPED_TRACE("last line of " + std::to_string(length));
+    const std::string last(length, 'z');
+    LineSequentialFile file("XELRCD", 200);
+    // "x" is read as the buffer is filled again; the last line then starts
+    // inside the new data.
+    file.nameField.Assign(dir.Write("TAIL.TXT", full + "x\n" + last));
+    ASSERT_TRUE(file.OpenInput().Ok());
+    std::string record(200 + LineSequentialFile::kLooseSpill, '?');
+    std::size_t lines = 0;
+    FileStatus status;
+    std::string lastText;
+    while ((status = file.ReadRecordLoose(record.data(), 200)).Ok() && lines <= full.size() + 2) {
+      ++lines;
+      lastText = record.substr(0, file.LastRecordLength());
+    }
+    EXPECT_TRUE(status.AtEnd());
+    EXPECT_EQ(lines, full.size() + 2);
+    EXPECT_EQ(lastText, last);
+  }
+}
+
 // Random text of the pieces that reading treats specially (tab runs, CR,
 // LF, CR LF, form feeds and other controls, bytes above 0x7F, lines near
 // and past both record lengths), read with the buffered reader at both
@@ -155,11 +183,33 @@ std::string RandomText(std::mt19937& random, std::size_t size, bool endMark) {
   return text;
 }
 
+// Text as programs are written, which reading takes in its quickest way:
+// lines indented by tabs, ending in LF or CR LF, their lengths around the
+// 64 and 128 bytes read at once and the record's end, now and then a tab,
+// a CR or a form feed inside a line.
+std::string RandomProgramText(std::mt19937& random, std::size_t size, std::size_t width) {
+  std::string text;
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const int lengths[] = {0, 1, 15, 16, 17, 47, 63, 64, 65, 72, 80, 127, 128, 129, 191, 192, 193};
+  while (text.size() < size) {
+    text.append(static_cast<std::size_t>(pick(4) == 0 ? pick(12) : 0), '\t');
+    int n = pick(3) == 0 ? std::max(lengths[pick(17)] + pick(3) - 1, 0) : pick(90);
+    if (pick(20) == 0) n = static_cast<int>(width) - pick(3);
+    for (int k = 0; k < n; ++k) text += static_cast<char>('!' + pick(94));
+    if (pick(30) == 0) text.insert(text.size() - static_cast<std::size_t>(pick(n + 1)), 1, "\t\r\f"[pick(3)]);
+    text += pick(4) == 0 ? "\r\n" : "\n";
+  }
+  return text;
+}
+
 TEST(LineFile, RandomTextReadsAsTheByteRulesSay) {
   TempDirectory dir;
   std::mt19937 random(1213);
   for (int round = 0; round < 24; ++round) {
-    const std::string content = RandomText(random, LineSequentialFile::kBufferSize * 2 + 700, round % 4 == 3);
+    const std::size_t size = LineSequentialFile::kBufferSize * 2 + 700;
+    const std::string content =
+        round % 2 == 1 ? RandomProgramText(random, size, round % 4 == 1 ? 200 : 1720)
+                       : RandomText(random, size, round % 4 == 2);
     const std::string path = dir.Write("RANDOM.TXT", content);
     for (const std::size_t width : {std::size_t{200}, std::size_t{1720}}) {
       SCOPED_TRACE("round " + std::to_string(round) + ", record length " + std::to_string(width));
@@ -181,22 +231,34 @@ TEST(LineFile, RandomTextReadsAsTheByteRulesSay) {
       EXPECT_EQ(n, expected.size());
 
       // Clipped to a column: the same records, only their first `keep`
-      // characters stored, nothing after them touched (no padding).
+      // characters stored, nothing after them touched (no padding). Loose:
+      // the same text, nothing touched from keep + kLooseSpill on.
       const std::size_t keep = std::vector<std::size_t>{0, 1, 72, 80, width - 1, width}[round % 6];
-      ASSERT_TRUE(file.OpenInput().Ok());
-      std::string shown(width + 8, '?');
-      n = 0;
-      for (FileStatus status; (status = file.ReadRecordClipped(shown.data(), keep)).Ok(); ++n) {
-        ASSERT_LT(n, expected.size());
-        const std::string& text = expected[n].text;
-        ASSERT_EQ(file.LastRecordLength(), text.size()) << "clipped record " << n;
-        const std::size_t stored = std::min(keep, text.size());
-        ASSERT_EQ(shown.substr(0, stored), text.substr(0, stored)) << "clipped record " << n;
-        ASSERT_EQ(shown.substr(stored), std::string(width + 8 - stored, '?')) << "clipped record " << n;
-        shown.assign(width + 8, '?');
+      for (const bool loose : {false, true}) {
+        const char* const how = loose ? "loose record " : "clipped record ";
+        const std::size_t size = width + LineSequentialFile::kLooseSpill + 8;
+        std::string shown(size, '?');
+        auto read = [&] {
+          return loose ? file.ReadRecordLoose(shown.data(), keep) : file.ReadRecordClipped(shown.data(), keep);
+        };
+        ASSERT_TRUE(file.OpenInput().Ok());
+        n = 0;
+        for (FileStatus status; (status = read()).Ok(); ++n) {
+          ASSERT_LT(n, expected.size());
+          const std::string& text = expected[n].text;
+          ASSERT_EQ(file.LastRecordLength(), text.size()) << how << n;
+          const std::size_t stored = std::min(keep, text.size());
+          ASSERT_EQ(shown.substr(0, stored), text.substr(0, stored)) << how << n;
+          const std::size_t untouched = loose ? keep + LineSequentialFile::kLooseSpill : stored;
+          ASSERT_EQ(shown.substr(untouched), std::string(size - untouched, '?')) << how << n;
+          if (file.LastRecordPlain()) {
+            for (std::size_t k = 0; k < stored; ++k) ASSERT_GE(static_cast<unsigned char>(shown[k]), 0x20) << how << n;
+          }
+          shown.assign(size, '?');
+        }
+        EXPECT_TRUE(file.Status().AtEnd());
+        EXPECT_EQ(n, expected.size());
       }
-      EXPECT_TRUE(file.Status().AtEnd());
-      EXPECT_EQ(n, expected.size());
     }
   }
 }
