@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <pthread.h>
 #include <random>
@@ -424,6 +425,49 @@ TEST(LineFile, WritingReachesTheFileIntactAcrossBuffers) {
 // An output that has stalled past its limit once is not waited for
 // again: every later buffer would hold the run up for the whole limit.
 // What it still takes at once it gets, so one that wakes up goes on.
+// Lines framed in the buffer (Reserve, Commit, MarkLineEnd) to an
+// ordinary file: each time the buffer makes room the file grows by whole
+// pages, also after a Flush left it at an odd size, and nothing is lost
+// or doubled at the cuts.
+TEST(LineFile, OrdinaryFileOutputGrowsByWholePages) {
+  TempDirectory dir;
+  LineSequentialFile file("XELOUT", 200);
+  file.nameField.Assign(dir.Path("OUT.PRT"));
+  ASSERT_TRUE(file.OpenOutput().Ok());
+  std::mt19937 random(77);
+  std::string expected;
+  int growths = 0;
+  off_t size = 0;
+  auto line = [&](int i) {
+    std::string text = "line " + std::to_string(i) + " " + std::string(random() % 190, 'x') + "\r\n";
+    char* room = file.Reserve(text.size());
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(file.Status().Ok());
+    std::memcpy(room, text.data(), text.size());
+    file.Commit(text.size());
+    file.MarkLineEnd();
+    expected += text;
+    struct stat st;
+    ASSERT_EQ(::fstat(file.Descriptor(), &st), 0);
+    if (st.st_size != size) {
+      ++growths;
+      EXPECT_EQ(st.st_size % 4096, 0) << "after line " << i;
+      size = st.st_size;
+    }
+  };
+  int i = 0;
+  for (; expected.size() < LineSequentialFile::kBufferSize * 3; ++i) line(i);
+  ASSERT_TRUE(file.Flush().Ok());
+  struct stat st;
+  ASSERT_EQ(::fstat(file.Descriptor(), &st), 0);
+  ASSERT_NE(st.st_size % 4096, 0) << "the test wants a Flush that leaves an odd size";
+  size = st.st_size;
+  for (; expected.size() < LineSequentialFile::kBufferSize * 6; ++i) line(i);
+  ASSERT_TRUE(file.Close().Ok());
+  EXPECT_GE(growths, 4);
+  EXPECT_EQ(testing::ReadWholeFile(dir.Path("OUT.PRT")), expected);
+}
+
 TEST(LineFile, AnOutputThatStalledIsNotWaitedForAgain) {
   int fds[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
