@@ -396,28 +396,36 @@ bool LineSequentialFile::TakeWholeLine(char* record, std::size_t keep) {
 }
 
 #if defined(__SSE2__)
-// Bytes below 0x20 and tabs in p[0, 64), one bit each.
-static inline void ControlMasks64(const unsigned char* p, uint64_t& below, uint64_t& tabs) {
+// The bytes below 0x20 in p[0, 64), one bit each.
+static inline uint64_t BelowSpace64(const unsigned char* p) {
   const __m128i spaceLess1 = _mm_set1_epi8(0x1F);
-  const __m128i tab = _mm_set1_epi8('\t');
-  below = 0;
-  tabs = 0;
-  for (int i = 0; i < 4; ++i) {
+  auto block = [&](int i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, spaceLess1), v)));
-    const unsigned tabbed = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
-    below |= static_cast<uint64_t>(low) << (16 * i);
-    tabs |= static_cast<uint64_t>(tabbed) << (16 * i);
-  }
+    // min(b, 0x1F) == b exactly when b is below 0x20 (unsigned).
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, spaceLess1), v))));
+  };
+  return block(0) | block(1) << 16 | block(2) << 32 | block(3) << 48;
+}
+
+// Index of the lowest bit set in a mask known not to be 0. Without the
+// processor's own instruction for a count that may be 0, std::countr_zero
+// takes a branch that is guessed wrong as often as right.
+static inline unsigned LowestBit(uint64_t nonZero) { return static_cast<unsigned>(__builtin_ctzll(nonZero)); }
+
+// The tabs in p[0, 16), one bit each.
+static inline unsigned Tabs16(const unsigned char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
 }
 #endif
 
-// The commonest line of all, for a loose read: whole in the buffer, no
-// control byte but leading tabs and its line end (LF or CR LF), within the
-// record. Found 64 bytes at a time and copied 16 at a time, writing
-// anything up to keep + 63 (48 blanks and 64 bytes of text at least). Takes the line (true) or, having written
-// nothing, leaves it to the general reading (false).
-bool LineSequentialFile::TakePlainLine(char* record, std::size_t keep) {
+// The commonest lines, for a loose read: whole in the buffer, no control
+// byte but tabs and the line end (LF or CR LF), within the record, tabs
+// inside it only in its first 128 bytes. Found 64 bytes at a time and
+// copied in blocks of 16, writing anything up to keep + 63. Takes the
+// line (true), or leaves it to the general reading (false), having
+// written nothing that reading does not write again or may not leave.
+[[gnu::always_inline]] inline bool LineSequentialFile::TakePlainLine(char* record, std::size_t keep) {
 #if defined(__SSE2__)
   const unsigned char* const data = buffer_ + readPos_;
   const std::size_t width = recordLength_;
@@ -425,14 +433,11 @@ bool LineSequentialFile::TakePlainLine(char* record, std::size_t keep) {
   const std::size_t window = std::min(readLen_ - readPos_, width + 2);
   // The first 128 bytes at once: nearly every line ends within them, and
   // whether it ends in the first or the second 64 is then no guess.
-  uint64_t below;
-  uint64_t tabs;
-  uint64_t belowNext;
-  uint64_t tabsNext;
-  ControlMasks64(data, below, tabs);
-  ControlMasks64(data + 64, belowNext, tabsNext);
-  const std::size_t lead = static_cast<std::size_t>(std::countr_zero(~tabs));
-  if (lead >= 64 || lead >= window || lead * 8 > width) return false;
+  const uint64_t below = BelowSpace64(data);
+  const uint64_t belowNext = BelowSpace64(data + 64);
+  // Leading tabs, up to 15 (more are left to the general reading).
+  const std::size_t lead = LowestBit(~Tabs16(data) | 0x8000u);
+  if (lead >= window || lead * 8 > width) return false;
   // The first control byte after the leading tabs, within the window.
   uint64_t first = below & (~uint64_t{0} << lead);
   uint64_t second = belowNext;
@@ -442,40 +447,31 @@ bool LineSequentialFile::TakePlainLine(char* record, std::size_t keep) {
   }
   std::size_t end;
   if ((first | second) != 0) {
-    end = first != 0 ? static_cast<std::size_t>(std::countr_zero(first))
-                     : 64 + static_cast<std::size_t>(std::countr_zero(second));
+    // In the first 64 or after them, chosen without a branch (the top
+    // bits only keep the counts defined; the choice passes them over).
+    const unsigned inFirst = LowestBit(first | uint64_t{1} << 63);
+    const unsigned inSecond = 64 + LowestBit(second | uint64_t{1} << 63);
+    const unsigned none = 0u - static_cast<unsigned>(first == 0);
+    end = inFirst ^ ((inFirst ^ inSecond) & none);
   } else {
     std::size_t k = 128;
     uint64_t mask = 0;
     while (mask == 0) {
       if (k >= window) return false;
-      ControlMasks64(data + k, below, tabs);
-      mask = below;
+      mask = BelowSpace64(data + k);
       const std::size_t left = window - k;
       if (left < 64) mask &= (uint64_t{1} << left) - 1;
       if (mask == 0) k += 64;
     }
-    end = k + static_cast<std::size_t>(std::countr_zero(mask));
+    end = k + LowestBit(mask);
   }
-  // LF or CR LF, worked out without a branch: one line in five may end
-  // either way.
-  const bool lf = data[end] == '\n';
-  const bool crLf = (data[end] == '\r') & (end + 1 < window) & (data[end + 1] == '\n');
-  const std::size_t col = lead * 8;
-  const std::size_t n = end - lead;
-  if (!(lf | crLf) || col + n > width) return false;
-  const std::size_t next = end + 1 + static_cast<std::size_t>(crLf);
-
-  // Fixed blocks first, a loop only for what is left: how many blocks a
-  // line needs is what a processor guesses worst.
   const __m128i spaces = _mm_set1_epi8(' ');
-  for (std::size_t i = 0; i < 48; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(record + i), spaces);
-  for (std::size_t i = 48; i < std::min(col, keep); i += 16)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(record + i), spaces);
-  if (col < keep) {
-    const std::size_t shown = std::min(n, keep - col);
-    const unsigned char* from = data + lead;
-    char* to = record + col;
+  // A fixed number of blocks first, a loop only for what is left: how many
+  // blocks a line needs is what a processor guesses worst.
+  auto copyText = [&](std::size_t at, const unsigned char* from, std::size_t count) {
+    if (at >= keep) return;
+    const std::size_t shown = std::min(count, keep - at);
+    char* to = record + at;
     auto copyBlock = [&](std::size_t i) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
     };
@@ -483,8 +479,51 @@ bool LineSequentialFile::TakePlainLine(char* record, std::size_t keep) {
     copyBlock(16);
     copyBlock(32);
     copyBlock(48);
-    for (std::size_t i = 64; i < shown; i += 16) copyBlock(i);
+    std::size_t i = 64;
+    // A fifth where it stays within the spill: all a column of 72 or 80
+    // shows after a few tabs.
+    if (at + 80 <= keep + kLooseSpill) {
+      copyBlock(64);
+      i = 80;
+    }
+    for (; i < shown; i += 16) copyBlock(i);
+  };
+  std::size_t col = lead * 8;
+  for (std::size_t i = 0; i < 48; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(record + i), spaces);
+  for (std::size_t i = 48; i < std::min(col, keep); i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(record + i), spaces);
+
+  // A tab inside the line (one before a comment, say), while there is
+  // room: the text before it, then spaces to the next multiple of 8.
+  std::size_t text = lead;
+  while (data[end] == '\t') {
+    const std::size_t n = end - text;
+    if (end >= 128 || col + n >= width) return false;
+    copyText(col, data + text, n);
+    col += n;
+    if (col < keep) _mm_storeu_si128(reinterpret_cast<__m128i*>(record + col), spaces);
+    col = std::min((col / 8 + 1) * 8, width);
+    text = end + 1;
+    if (end < 64)
+      first &= first - 1;   // its bit was the lowest
+    else
+      second &= second - 1;
+    if (first != 0)
+      end = LowestBit(first);
+    else if (second != 0)
+      end = 64 + LowestBit(second);
+    else
+      return false;
   }
+
+  // LF or CR LF, worked out without a branch: one line in five may end
+  // either way.
+  const bool lf = data[end] == '\n';
+  const bool crLf = (data[end] == '\r') & (end + 1 < window) & (data[end + 1] == '\n');
+  const std::size_t n = end - text;
+  if (!(lf | crLf) || col + n > width) return false;
+  const std::size_t next = end + 1 + static_cast<std::size_t>(crLf);
+  copyText(col, data + text, n);
   lastLength_ = col + n;
   lastPlain_ = true;
   readPos_ += next;
@@ -599,7 +638,7 @@ FileStatus LineSequentialFile::MakeRoom(std::size_t n) {
   return status_;
 }
 
-char* LineSequentialFile::Reserve(std::size_t n) {
+char* LineSequentialFile::ReserveAfterFlush(std::size_t n) {
   if (!IsOpen() || !writing_) {
     Fail(EBADF);
     return nullptr;

@@ -111,8 +111,14 @@ class LineSequentialFile {
   // the bytes count as written once Commit takes them. nullptr when the
   // file is not open for writing. kReserveSpill bytes after the n may be
   // written to as well; nothing of them counts unless committed.
-  char* Reserve(std::size_t n);
-  static constexpr std::size_t kReserveSpill = 64;
+  char* Reserve(std::size_t n) {
+    if (IsOpen() && writing_ && kBufferSize - writeLen_ >= n) {
+      status_ = FileStatus::Success();
+      return reinterpret_cast<char*>(buffer_ + writeLen_);
+    }
+    return ReserveAfterFlush(n);
+  }
+  static constexpr std::size_t kReserveSpill = 160;
   void Commit(std::size_t n) { writeLen_ += n; }
   // Everything written so far ends a whole line: the way out on a signal
   // sends the buffer up to here and no further.
@@ -141,6 +147,7 @@ class LineSequentialFile {
   FileStatus OpenForReading(bool fifoAllowed);
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
+  char* ReserveAfterFlush(std::size_t n);
   bool TakeWholeLine(char* record, std::size_t keep);
   bool TakePlainLine(char* record, std::size_t keep);
   bool TakeOrdinaryBytes(char* record, std::size_t keep, std::size_t& col);
@@ -180,7 +187,7 @@ class LineSequentialFile {
   // The spare bytes behind the buffer are never data: reading looks at
   // 16 bytes at a time past the last one, and writing may spill there.
   static constexpr std::size_t kSpare = 256;
-  unsigned char buffer_[kBufferSize + kSpare];
+  alignas(64) unsigned char buffer_[kBufferSize + kSpare];
 };
 
 }  // namespace dovrin

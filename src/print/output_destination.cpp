@@ -165,26 +165,22 @@ void WriteOutputLine(PrintContext& ctx, const OutputLine& line) {
   WriteOutputText(ctx, line.c, TextLength(line));
 }
 
-namespace {
-
-// Frames a line of n characters straight into the output's buffer, `place`
-// putting them at the address it is given: the whole line fits before any
-// of it is placed, so a flush never cuts it, and a signal sees it only once
-// it is complete (the line-end mark moves after it).
-template <typename Place>
-void FrameIntoOutput(PrintContext& ctx, std::size_t n, Place place) {
+void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
   LineSequentialFile& out = ctx.run.outputFile;
   if (!out.IsOpen()) return;
   if (n > OutputLine::size()) n = OutputLine::size();
+  // Framed straight into the output's buffer: the whole line fits before
+  // any of it is placed, so a flush never cuts it, and a signal sees it
+  // only once it is complete (the line-end mark moves after it).
   char* p = out.Reserve(n + 3);
   if (!out.Status().Ok()) RecordFailedWrite(ctx.engine, out.Status());
   if (p == nullptr) return;
-  const bool printer = ctx.config.settings.ToPrinter();
-  place(printer ? p + 1 : p, n);
-  if (printer) {
+  if (ctx.config.settings.ToPrinter()) {
     p[0] = '\n';
+    std::memcpy(p + 1, text, n);
     p[n + 1] = '\r';
   } else {
+    std::memcpy(p, text, n);
     p[n] = '\r';
     p[n + 1] = '\n';
   }
@@ -192,20 +188,40 @@ void FrameIntoOutput(PrintContext& ctx, std::size_t n, Place place) {
   out.MarkLineEnd();
 }
 
-}  // namespace
-
-void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
-  FrameIntoOutput(ctx, n, [text](char* to, std::size_t count) { std::memcpy(to, text, count); });
-}
-
-void WriteOutputRow(PrintContext& ctx, const PageRow& row, std::size_t n) {
-  static_assert(sizeof(PageRow::c) >= OutputLine::size() + 63 && LineSequentialFile::kReserveSpill >= 62,
-                "the last block of 64 must fit behind the row and the room reserved");
-  // In blocks of 64: the row is read and the room reserved written up to
-  // 63 bytes past the text; the line end then goes in over it.
-  FrameIntoOutput(ctx, n, [&row](char* to, std::size_t count) {
-    for (std::size_t i = 0; i < count; i += 64) std::memcpy(to + i, row.c + i, 64);
-  });
+void WriteOutputRows(PrintContext& ctx, const PageRow* rows, const uint16_t* lengths, int count) {
+  static_assert(sizeof(PageRow::c) >= OutputLine::size() + 63 && LineSequentialFile::kReserveSpill >= 159,
+                "the blocks copied must fit behind a row and behind the room reserved");
+  LineSequentialFile& out = ctx.run.outputFile;
+  if (!out.IsOpen() || count <= 0) return;
+  std::size_t total = 0;
+  for (int r = 0; r < count; ++r) total += std::min<std::size_t>(lengths[r], OutputLine::size()) + 2;
+  // The rows are placed as WriteOutputText places one line, all in one
+  // room: the line-end mark moves once they are all complete.
+  char* p = out.Reserve(total);
+  if (!out.Status().Ok()) RecordFailedWrite(ctx.engine, out.Status());
+  if (p == nullptr) return;
+  const bool printer = ctx.config.settings.ToPrinter();
+  for (int r = 0; r < count; ++r) {
+    const std::size_t n = std::min<std::size_t>(lengths[r], OutputLine::size());
+    // 160 bytes, then blocks of 64, read from the row and written past
+    // its text (up to 159 bytes past the room of a short last row): the
+    // next row and the line ends go in over them. Every row of two
+    // columns in portrait is done without a loop.
+    char* to = printer ? p + 1 : p;
+    const char* from = rows[r].c;
+    std::memcpy(to, from, 160);
+    for (std::size_t i = 160; i < n; i += 64) std::memcpy(to + i, from + i, 64);
+    if (printer) {
+      p[0] = '\n';
+      p[n + 1] = '\r';
+    } else {
+      p[n] = '\r';
+      p[n + 1] = '\n';
+    }
+    p += n + 2;
+  }
+  out.Commit(total);
+  out.MarkLineEnd();
 }
 
 void WriteClosingLine(PrintContext& ctx) {

@@ -5,6 +5,7 @@
 // Nothing is allocated while a file prints.
 #include <sys/stat.h>
 
+#include <bit>
 #include <cstring>
 #include <ctime>
 
@@ -75,6 +76,21 @@ void ReplaceFormFeeds(char* line, std::size_t n) {
 std::size_t RowText(const PrintEngine& engine, int16_t row) {
   std::size_t n = engine.rowLength[row];
   const char* c = engine.pageBuffer[row].c;
+  // Eight at a time: a short line beside an empty one leaves some seventy
+  // spaces to pass over. In the last eight that hold text, the spaces
+  // after it are counted, not looked at one by one.
+  constexpr uint64_t kSpaces = 0x2020202020202020ull;
+  constexpr uint64_t k7F = 0x7F7F7F7F7F7F7F7Full;
+  for (uint64_t w; n >= 8; n -= 8) {
+    std::memcpy(&w, c + n - 8, 8);
+    if (w == kSpaces) continue;
+    const uint64_t x = w ^ kSpaces;   // a byte is 0 where w has a space
+    const uint64_t text = (((x & k7F) + k7F) | x) & ~k7F;   // its top bit where not
+    if constexpr (std::endian::native == std::endian::little)
+      return n - static_cast<std::size_t>(__builtin_clzll(text)) / 8;
+    else
+      return n - static_cast<std::size_t>(__builtin_ctzll(text)) / 8;
+  }
   while (n > 0 && c[n - 1] == ' ') --n;
   return n;
 }
@@ -89,10 +105,14 @@ void PrintPage(PrintContext& ctx) {
   for (int i = 0; i < count; ++i) WriteOutputLine(ctx, setupLines[i]);
 
   // Trailing blank rows are dropped, but rows 1 and 2 are always written.
-  int16_t last = RowsPerPage(engine.setup);
-  while (last != kFewestRows && RowText(engine, last - 1) == 0) --last;
-  for (int16_t row = 0; row < last; ++row)
-    WriteOutputRow(ctx, engine.pageBuffer[row], RowText(engine, row));
+  const int16_t rows = RowsPerPage(engine.setup);
+  uint16_t text[kMostRows];
+  int16_t last = kFewestRows;
+  for (int16_t row = 0; row < rows; ++row) {
+    text[row] = static_cast<uint16_t>(RowText(engine, row));
+    if (text[row] != 0 && row >= last) last = static_cast<int16_t>(row + 1);
+  }
+  WriteOutputRows(ctx, engine.pageBuffer, text, last);
 
   // The page buffer is blank again: no row has a length.
   std::memset(engine.rowLength, 0, sizeof engine.rowLength);
@@ -100,12 +120,29 @@ void PrintPage(PrintContext& ctx) {
   engine.currentRow = 1;
 }
 
+// Spaces to copy in one piece of fixed size.
+struct Blanks {
+  char c[96];
+  constexpr Blanks() : c{} {
+    for (char& x : c) x = ' ';
+  }
+};
+constexpr Blanks kBlanks;
+
+// What placing lines needs, worked out once a file: settings do not
+// change while it prints.
+struct Placing {
+  int16_t rows;            // rows per page
+  ColumnGeometry columns;  // two columns: where they stand
+  char divider;
+};
+
 // Reads the next line straight into the next row of a one-column page;
 // a full page is printed first (it would be printed when the next line
 // arrives or the file ends, with the same result).
-FileStatus ReadIntoNextRow(PrintContext& ctx) {
+FileStatus ReadIntoNextRow(PrintContext& ctx, const Placing& placing) {
   PrintEngine& engine = ctx.engine;
-  if (engine.currentRow >= RowsPerPage(engine.setup)) {
+  if (engine.currentRow >= placing.rows) {
     PrintPage(ctx);
     engine.currentRow = 0;
   }
@@ -123,9 +160,9 @@ FileStatus ReadIntoNextRow(PrintContext& ctx) {
 // Two columns: reads the next line straight into its place on the page,
 // the part of it that the column shows. Column 1 fills the rows first,
 // then column 2; a full page is printed first, as in one column.
-FileStatus ReadAndPlaceInColumns(PrintContext& ctx) {
+FileStatus ReadAndPlaceInColumns(PrintContext& ctx, const Placing& placing) {
   PrintEngine& engine = ctx.engine;
-  const int16_t rows = RowsPerPage(engine.setup);
+  const int16_t rows = placing.rows;
   if (engine.currentColumn == 2 && engine.currentRow >= rows) {
     PrintPage(ctx);
     engine.currentRow = 0;
@@ -136,12 +173,21 @@ FileStatus ReadAndPlaceInColumns(PrintContext& ctx) {
     rowIndex = 0;
     column = 2;
   }
-  const PrintSettings& settings = ctx.config.settings;
-  const ColumnGeometry& g = settings.Portrait() ? kPortraitColumns : kLandscapeColumns;
+  const ColumnGeometry& g = placing.columns;
   char* row = engine.pageBuffer[rowIndex].c;
-  char* place = column == 1 ? row : row + g.secondColumn;
+  uint16_t& rowLength = engine.rowLength[rowIndex];
+  char* place = row;
+  if (column == 2) {
+    // Spaces from column 1's text on, in fixed blocks that reach column 2
+    // whatever its length; the line read goes in over them. (Column 1 may
+    // have spilled into column 2's place: that is filled now.)
+    static_assert(sizeof kBlanks.c >= kLandscapeColumns.secondColumn &&
+                      kLandscapeColumns.width + sizeof kBlanks.c <= sizeof(PageRow::c),
+                  "the blanks reach column 2 and stay in the row");
+    std::memcpy(row + rowLength, kBlanks.c, sizeof kBlanks.c);
+    place = row + g.secondColumn;
+  }
   LineSequentialFile& text = ctx.run.textFile;
-  // Column 1 may spill into column 2's place: that is filled later.
   const FileStatus status = text.ReadRecordLoose(place, g.width);
   if (!status.Ok()) return status;
   const std::size_t length = text.LastRecordLength();
@@ -150,14 +196,11 @@ FileStatus ReadAndPlaceInColumns(PrintContext& ctx) {
 
   engine.currentRow = static_cast<int16_t>(rowIndex + 1);
   engine.currentColumn = column;
-  uint16_t& rowLength = engine.rowLength[rowIndex];
   if (column == 1) {
     rowLength = static_cast<uint16_t>(shown);
   } else {
-    // Between the columns: spaces and the divider, which stands even
-    // beside an empty line.
-    std::memset(row + rowLength, ' ', g.secondColumn - rowLength);
-    row[g.divider] = settings.columnDivider[0];
+    // The divider stands even beside an empty line.
+    row[g.divider] = placing.divider;
     rowLength = static_cast<uint16_t>(shown > 0 ? g.secondColumn + shown : g.divider + 1);
   }
   return status;
@@ -251,11 +294,17 @@ void PrintOneFile(PrintContext& ctx) {
     ctx.callbacks.ClearMainScreenMessage();
   }
 
-  const bool oneColumn = ctx.config.settings.OneColumn();
+  const PrintSettings& settings = ctx.config.settings;
+  const Placing placing{RowsPerPage(engine.setup), settings.Portrait() ? kPortraitColumns : kLandscapeColumns,
+                        settings.columnDivider[0]};
   FileStatus status;
-  do {
-    status = oneColumn ? ReadIntoNextRow(ctx) : ReadAndPlaceInColumns(ctx);
-  } while (status.Ok());
+  if (settings.OneColumn()) {
+    do status = ReadIntoNextRow(ctx, placing);
+    while (status.Ok());
+  } else {
+    do status = ReadAndPlaceInColumns(ctx, placing);
+    while (status.Ok());
+  }
   if (!status.AtEnd()) run.messageLine = FileErrorMessage(text.InternalName(), status);
 
   if (engine.currentRow >= 1) PrintPage(ctx);

@@ -139,8 +139,8 @@ FileStatus PrepareOutput(PrintContext& ctx);
 void WriteOutputLine(PrintContext& ctx, const OutputLine& line);
 // The same for a text whose length without trailing spaces is known.
 void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n);
-// The same for the first n characters of a page row.
-void WriteOutputRow(PrintContext& ctx, const PageRow& row, std::size_t n);
+// The same for count page rows, the first lengths[r] characters of each.
+void WriteOutputRows(PrintContext& ctx, const PageRow* rows, const uint16_t* lengths, int count);
 void CloseOutput(PrintContext& ctx);
 // The printer reset after the last file, once per run.
 void WriteClosingLine(PrintContext& ctx);
