@@ -535,6 +535,19 @@ static inline unsigned Tabs16(const unsigned char* p) {
 #endif
 }
 
+std::size_t LineSequentialFile::ReadPlainRecords(char* first, std::size_t stride, std::size_t count,
+                                                 std::size_t keep, uint16_t* lengths) {
+  if (!IsOpen() || writing_) return 0;
+  keep = std::min(keep, recordLength_);
+  std::size_t n = 0;
+  while (n < count && TakePlainLine(first + n * stride, keep)) lengths[n++] = static_cast<uint16_t>(lastLength_);
+  if (n != 0) {
+    status_ = FileStatus::Success();
+    continues_ = false;
+  }
+  return n;
+}
+
 FileStatus LineSequentialFile::ReadRecordLoose(char* record, std::size_t keep) {
   if (IsOpen() && !writing_ && TakePlainLine(record, std::min(keep, recordLength_))) {
     status_ = FileStatus::Success();

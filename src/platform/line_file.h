@@ -89,6 +89,13 @@ class LineSequentialFile {
   // shown[min(LastRecordLength(), keep), keep + kLooseSpill). For a caller
   // whose place has that much room and reads no further than the text.
   FileStatus ReadRecordLoose(char* shown, std::size_t keep);
+  // Reads up to count records as ReadRecordLoose does, the i-th at
+  // first + i * stride with its LastRecordLength() in lengths[i], while
+  // they are of the kind read quickest (whole in the buffer, no control
+  // byte but tabs and the line end); returns how many. Fewer than count
+  // leaves the next record to ReadRecordLoose, whatever it is.
+  std::size_t ReadPlainRecords(char* first, std::size_t stride, std::size_t count, std::size_t keep,
+                               uint16_t* lengths);
   // Characters of the last record read before its padding (tabs expanded);
   // every position from here to RecordLength() is a space.
   std::size_t LastRecordLength() const { return lastLength_; }

@@ -137,73 +137,132 @@ struct Placing {
   char divider;
 };
 
-// Reads the next line straight into the next row of a one-column page;
-// a full page is printed first (it would be printed when the next line
-// arrives or the file ends, with the same result).
-FileStatus ReadIntoNextRow(PrintContext& ctx, const Placing& placing) {
+// Lines read in one go, at most: in two columns each costs its row's
+// spaces between the columns beforehand, lost when the run stops short.
+constexpr std::size_t kPlainBatch = 16;
+
+// One column: the row the next line goes to; a full page is printed first
+// (it would be printed when the next line arrives or the file ends, with
+// the same result).
+int16_t NextRow(PrintContext& ctx, const Placing& placing) {
   PrintEngine& engine = ctx.engine;
   if (engine.currentRow >= placing.rows) {
     PrintPage(ctx);
     engine.currentRow = 0;
   }
-  char* row = engine.pageBuffer[engine.currentRow].c;
+  return engine.currentRow;
+}
+
+// Reads the next line straight into the next row of a one-column page.
+FileStatus ReadIntoNextRow(PrintContext& ctx, const Placing& placing) {
+  PrintEngine& engine = ctx.engine;
+  const int16_t rowIndex = NextRow(ctx, placing);
+  char* row = engine.pageBuffer[rowIndex].c;
   LineSequentialFile& text = ctx.run.textFile;
   const FileStatus status = text.ReadRecordLoose(row, OutputLine::size());
   if (!status.Ok()) return status;
   const std::size_t length = text.LastRecordLength();
   if (!text.LastRecordPlain()) ReplaceFormFeeds(row, length);
-  engine.rowLength[engine.currentRow] = static_cast<uint16_t>(length);
+  engine.rowLength[rowIndex] = static_cast<uint16_t>(length);
   ++engine.currentRow;
   return status;
 }
 
-// Two columns: reads the next line straight into its place on the page,
-// the part of it that the column shows. Column 1 fills the rows first,
-// then column 2; a full page is printed first, as in one column.
-FileStatus ReadAndPlaceInColumns(PrintContext& ctx, const Placing& placing) {
+// The same for the plain lines that follow, several at a time.
+void ReadPlainLinesIntoRows(PrintContext& ctx, const Placing& placing) {
   PrintEngine& engine = ctx.engine;
-  const int16_t rows = placing.rows;
-  if (engine.currentColumn == 2 && engine.currentRow >= rows) {
+  LineSequentialFile& text = ctx.run.textFile;
+  for (;;) {
+    const int16_t rowIndex = NextRow(ctx, placing);
+    const std::size_t count = static_cast<std::size_t>(placing.rows - rowIndex);
+    const std::size_t n = text.ReadPlainRecords(engine.pageBuffer[rowIndex].c, sizeof(PageRow), count,
+                                                OutputLine::size(), engine.rowLength + rowIndex);
+    engine.currentRow = static_cast<int16_t>(rowIndex + n);
+    if (n < count) return;
+  }
+}
+
+// Two columns: where the next line goes. Column 1 fills the rows first,
+// then column 2; a full page is printed first, as in one column.
+struct ColumnPlace {
+  int16_t row;   // 0-based
+  int16_t column;
+};
+ColumnPlace NextColumnPlace(PrintContext& ctx, const Placing& placing) {
+  PrintEngine& engine = ctx.engine;
+  if (engine.currentColumn == 2 && engine.currentRow >= placing.rows) {
     PrintPage(ctx);
     engine.currentRow = 0;
   }
-  int16_t rowIndex = engine.currentRow;   // the row the line goes to, 0-based
-  int16_t column = engine.currentColumn;
-  if (rowIndex >= rows) {
-    rowIndex = 0;
-    column = 2;
-  }
+  if (engine.currentRow >= placing.rows) return {0, 2};
+  return {engine.currentRow, engine.currentColumn};
+}
+
+// Spaces from column 1's text on, in fixed blocks that reach column 2
+// whatever its length; column 2's line is read in over them. (Column 1
+// may have spilled into column 2's place: that is filled now.)
+void BlankBetweenColumns(PrintEngine& engine, int16_t row) {
+  static_assert(sizeof kBlanks.c >= kLandscapeColumns.secondColumn &&
+                    kLandscapeColumns.width + sizeof kBlanks.c <= sizeof(PageRow::c),
+                "the blanks reach column 2 and stay in the row");
+  std::memcpy(engine.pageBuffer[row].c + engine.rowLength[row], kBlanks.c, sizeof kBlanks.c);
+}
+
+// A line of `length` characters now stands in the row and column given.
+void PlacedInColumn(PrintEngine& engine, const Placing& placing, ColumnPlace at, std::size_t length) {
   const ColumnGeometry& g = placing.columns;
-  char* row = engine.pageBuffer[rowIndex].c;
-  uint16_t& rowLength = engine.rowLength[rowIndex];
-  char* place = row;
-  if (column == 2) {
-    // Spaces from column 1's text on, in fixed blocks that reach column 2
-    // whatever its length; the line read goes in over them. (Column 1 may
-    // have spilled into column 2's place: that is filled now.)
-    static_assert(sizeof kBlanks.c >= kLandscapeColumns.secondColumn &&
-                      kLandscapeColumns.width + sizeof kBlanks.c <= sizeof(PageRow::c),
-                  "the blanks reach column 2 and stay in the row");
-    std::memcpy(row + rowLength, kBlanks.c, sizeof kBlanks.c);
-    place = row + g.secondColumn;
+  const std::size_t shown = length < g.width ? length : g.width;
+  uint16_t& rowLength = engine.rowLength[at.row];
+  if (at.column == 1) {
+    rowLength = static_cast<uint16_t>(shown);
+  } else {
+    // The divider stands even beside an empty line.
+    engine.pageBuffer[at.row].c[g.divider] = placing.divider;
+    rowLength = static_cast<uint16_t>(shown > 0 ? g.secondColumn + shown : g.divider + 1);
+  }
+  engine.currentRow = static_cast<int16_t>(at.row + 1);
+  engine.currentColumn = at.column;
+}
+
+// Reads the next line straight into its place on the page, the part of it
+// that the column shows.
+FileStatus ReadAndPlaceInColumns(PrintContext& ctx, const Placing& placing) {
+  PrintEngine& engine = ctx.engine;
+  const ColumnPlace at = NextColumnPlace(ctx, placing);
+  const ColumnGeometry& g = placing.columns;
+  char* place = engine.pageBuffer[at.row].c;
+  if (at.column == 2) {
+    BlankBetweenColumns(engine, at.row);
+    place += g.secondColumn;
   }
   LineSequentialFile& text = ctx.run.textFile;
   const FileStatus status = text.ReadRecordLoose(place, g.width);
   if (!status.Ok()) return status;
   const std::size_t length = text.LastRecordLength();
-  const std::size_t shown = length < g.width ? length : g.width;
-  if (!text.LastRecordPlain()) ReplaceFormFeeds(place, shown);
-
-  engine.currentRow = static_cast<int16_t>(rowIndex + 1);
-  engine.currentColumn = column;
-  if (column == 1) {
-    rowLength = static_cast<uint16_t>(shown);
-  } else {
-    // The divider stands even beside an empty line.
-    row[g.divider] = placing.divider;
-    rowLength = static_cast<uint16_t>(shown > 0 ? g.secondColumn + shown : g.divider + 1);
-  }
+  if (!text.LastRecordPlain()) ReplaceFormFeeds(place, length < g.width ? length : g.width);
+  PlacedInColumn(engine, placing, at, length);
   return status;
+}
+
+// The same for the plain lines that follow, several at a time.
+void ReadPlainLinesIntoColumns(PrintContext& ctx, const Placing& placing) {
+  PrintEngine& engine = ctx.engine;
+  LineSequentialFile& text = ctx.run.textFile;
+  const ColumnGeometry& g = placing.columns;
+  uint16_t lengths[kPlainBatch];
+  for (;;) {
+    const ColumnPlace at = NextColumnPlace(ctx, placing);
+    const std::size_t count = std::min(static_cast<std::size_t>(placing.rows - at.row), kPlainBatch);
+    char* first = engine.pageBuffer[at.row].c;
+    if (at.column == 2) {
+      for (std::size_t i = 0; i < count; ++i) BlankBetweenColumns(engine, static_cast<int16_t>(at.row + i));
+      first += g.secondColumn;
+    }
+    const std::size_t n = text.ReadPlainRecords(first, sizeof(PageRow), count, g.width, lengths);
+    for (std::size_t i = 0; i < n; ++i)
+      PlacedInColumn(engine, placing, {static_cast<int16_t>(at.row + i), at.column}, lengths[i]);
+    if (n < count) return;
+  }
 }
 
 void BlankPageBuffer(PrintEngine& engine) {
@@ -298,12 +357,18 @@ void PrintOneFile(PrintContext& ctx) {
   const Placing placing{RowsPerPage(engine.setup), settings.Portrait() ? kPortraitColumns : kLandscapeColumns,
                         settings.columnDivider[0]};
   FileStatus status;
+  // The plain lines that make up most text several at a time, any other
+  // line (and the end of the file) one at a time.
   if (settings.OneColumn()) {
-    do status = ReadIntoNextRow(ctx, placing);
-    while (status.Ok());
+    do {
+      ReadPlainLinesIntoRows(ctx, placing);
+      status = ReadIntoNextRow(ctx, placing);
+    } while (status.Ok());
   } else {
-    do status = ReadAndPlaceInColumns(ctx, placing);
-    while (status.Ok());
+    do {
+      ReadPlainLinesIntoColumns(ctx, placing);
+      status = ReadAndPlaceInColumns(ctx, placing);
+    } while (status.Ok());
   }
   if (!status.AtEnd()) run.messageLine = FileErrorMessage(text.InternalName(), status);
 

@@ -260,6 +260,45 @@ TEST(LineFile, RandomTextReadsAsTheByteRulesSay) {
         EXPECT_TRUE(file.Status().AtEnd());
         EXPECT_EQ(n, expected.size());
       }
+
+      // Several at a time while they are plain, each in its own place at a
+      // stride: the same text, nothing past the spill; a batch cut short
+      // leaves the next record to ReadRecordLoose.
+      {
+        const std::size_t stride = width + LineSequentialFile::kLooseSpill + 8;
+        constexpr std::size_t kMost = 5;
+        std::string places(stride * kMost, '?');
+        uint16_t lengths[kMost];
+        auto check = [&](std::size_t slot, std::size_t length) {
+          ASSERT_LT(n, expected.size());
+          const std::string& text = expected[n].text;
+          ASSERT_EQ(length, text.size()) << "batch record " << n;
+          const std::string place = places.substr(slot * stride, stride);
+          const std::size_t stored = std::min(keep, text.size());
+          ASSERT_EQ(place.substr(0, stored), text.substr(0, stored)) << "batch record " << n;
+          const std::size_t untouched = keep + LineSequentialFile::kLooseSpill;
+          ASSERT_EQ(place.substr(untouched), std::string(stride - untouched, '?')) << "batch record " << n;
+          ++n;
+        };
+        ASSERT_TRUE(file.OpenInput().Ok());
+        n = 0;
+        std::size_t batched = 0;
+        for (;;) {
+          const std::size_t want = 1 + random() % kMost;
+          const std::size_t got = file.ReadPlainRecords(places.data(), stride, want, keep, lengths);
+          ASSERT_LE(got, want);
+          for (std::size_t i = 0; i < got; ++i) check(i, lengths[i]);
+          batched += got;
+          places.assign(stride * kMost, '?');
+          if (got == want) continue;
+          if (!file.ReadRecordLoose(places.data(), keep).Ok()) break;
+          check(0, file.LastRecordLength());
+          places.assign(stride * kMost, '?');
+        }
+        EXPECT_TRUE(file.Status().AtEnd());
+        EXPECT_EQ(n, expected.size());
+        EXPECT_GT(batched, 0u);
+      }
     }
   }
 }
