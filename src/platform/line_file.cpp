@@ -399,10 +399,11 @@ bool LineSequentialFile::TakeWholeLine(char* record, std::size_t keep) {
 // The bytes below 0x20 in p[0, 64), one bit each.
 static inline uint64_t BelowSpace64(const unsigned char* p) {
   const __m128i spaceLess1 = _mm_set1_epi8(0x1F);
+  const __m128i zero = _mm_setzero_si128();
   auto block = [&](int i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    // min(b, 0x1F) == b exactly when b is below 0x20 (unsigned).
-    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, spaceLess1), v))));
+    // b - 0x1F, stopping at 0, is 0 exactly when b is below 0x20 (unsigned).
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, spaceLess1), zero))));
   };
   return block(0) | block(1) << 16 | block(2) << 32 | block(3) << 48;
 }
