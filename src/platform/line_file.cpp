@@ -426,12 +426,17 @@ static inline unsigned Tabs16(const unsigned char* p) {
 // copied in blocks of 16, writing anything up to keep + 63. Takes the
 // line (true), or leaves it to the general reading (false), having
 // written nothing that reading does not write again or may not leave.
-[[gnu::always_inline]] inline bool LineSequentialFile::TakePlainLine(char* record, std::size_t keep) {
+// Works on locals, not members: stores through record may alias any
+// member, which would then be read again for every line. The line at
+// buffer[pos] goes to record; pos moves past it and length says how long
+// it is.
+[[gnu::always_inline]] static inline bool TakePlainLine(const unsigned char* buffer, std::size_t& pos,
+                                                        std::size_t len, std::size_t width, char* record,
+                                                        std::size_t keep, std::size_t& length) {
 #if defined(__SSE2__)
-  const unsigned char* const data = buffer_ + readPos_;
-  const std::size_t width = recordLength_;
+  const unsigned char* const data = buffer + pos;
   // The line end lies within the record's width, two bytes more for a CR LF.
-  const std::size_t window = std::min(readLen_ - readPos_, width + 2);
+  const std::size_t window = std::min(len - pos, width + 2);
   // The first 128 bytes at once: nearly every line ends within them, and
   // whether it ends in the first or the second 64 is then no guess.
   const uint64_t below = BelowSpace64(data);
@@ -483,7 +488,7 @@ static inline unsigned Tabs16(const unsigned char* p) {
     std::size_t i = 64;
     // A fifth where it stays within the spill: all a column of 72 or 80
     // shows after a few tabs.
-    if (at + 80 <= keep + kLooseSpill) {
+    if (at + 80 <= keep + LineSequentialFile::kLooseSpill) {
       copyBlock(64);
       i = 80;
     }
@@ -525,13 +530,11 @@ static inline unsigned Tabs16(const unsigned char* p) {
   if (!(lf | crLf) || col + n > width) return false;
   const std::size_t next = end + 1 + static_cast<std::size_t>(crLf);
   copyText(col, data + text, n);
-  lastLength_ = col + n;
-  lastPlain_ = true;
-  readPos_ += next;
+  length = col + n;
+  pos += next;
   return true;
 #else
-  (void)record;
-  (void)keep;
+  (void)buffer, (void)pos, (void)len, (void)width, (void)record, (void)keep, (void)length;
   return false;
 #endif
 }
@@ -540,9 +543,17 @@ std::size_t LineSequentialFile::ReadPlainRecords(char* first, std::size_t stride
                                                  std::size_t keep, uint16_t* lengths) {
   if (!IsOpen() || writing_) return 0;
   keep = std::min(keep, recordLength_);
+  std::size_t pos = readPos_;
+  const std::size_t len = readLen_;
+  const std::size_t width = recordLength_;
   std::size_t n = 0;
-  while (n < count && TakePlainLine(first + n * stride, keep)) lengths[n++] = static_cast<uint16_t>(lastLength_);
+  std::size_t length = 0;
+  while (n < count && TakePlainLine(buffer_, pos, len, width, first + n * stride, keep, length))
+    lengths[n++] = static_cast<uint16_t>(length);
   if (n != 0) {
+    readPos_ = pos;
+    lastLength_ = length;
+    lastPlain_ = true;
     status_ = FileStatus::Success();
     continues_ = false;
   }
@@ -550,7 +561,13 @@ std::size_t LineSequentialFile::ReadPlainRecords(char* first, std::size_t stride
 }
 
 FileStatus LineSequentialFile::ReadRecordLoose(char* record, std::size_t keep) {
-  if (IsOpen() && !writing_ && TakePlainLine(record, std::min(keep, recordLength_))) {
+  std::size_t pos = readPos_;
+  std::size_t length = 0;
+  if (IsOpen() && !writing_ &&
+      TakePlainLine(buffer_, pos, readLen_, recordLength_, record, std::min(keep, recordLength_), length)) {
+    readPos_ = pos;
+    lastLength_ = length;
+    lastPlain_ = true;
     status_ = FileStatus::Success();
     continues_ = false;
     return status_;

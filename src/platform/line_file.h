@@ -156,7 +156,6 @@ class LineSequentialFile {
   int PeekByte();         // -1 when no more data
   char* ReserveAfterFlush(std::size_t n);
   bool TakeWholeLine(char* record, std::size_t keep);
-  bool TakePlainLine(char* record, std::size_t keep);
   bool TakeOrdinaryBytes(char* record, std::size_t keep, std::size_t& col);
   void Fail(int error);
   // Empties the buffer in the order a signal handler relies on.
