@@ -4,16 +4,23 @@
   bench/print_speed_e2e.py [--build DIR] [--megabytes N] [--repeats N] [--keep]
 
 Generates one text file of program-like lines (default about 250 MB), warms
-the page cache with it, then, in one run and on the same file:
+the page cache with it, prints it once with dovrin (for the stream's size),
+then, in one run and on the same file:
   - `cat FILE > OUT`            the cost of reading the input and writing it;
+  - `io_floor FILE OUT BYTES`   reading the file and writing as many bytes as
+                                dovrin's stream, in the same pieces as dovrin
+                                (its buffer, whole pages), with no work on
+                                lines: the limit reading and writing set;
   - `pr -2 FILE > OUT`          a two-column paginator;
   - dovrin, two columns to a disk file, driven on a pseudo-terminal of
     80 x 25 the way a user does it: the file name typed on the main screen,
     Enter, and F3 typed ahead (the program reads it once the file is printed,
     then ends). Its time runs from the Enter to the program's end.
 Each is run --repeats times; the best run counts (the machine may be busy).
-Reports MB/s of input, the ratio to cat and the peak resident memory of the
-process (from wait4), and checks that dovrin printed what it was given.
+Reports MB/s of input, the ratios to cat and to the limit, and the peak
+resident memory of the process, and checks that dovrin printed what it was
+given. User and system times come from the kernel's accounting, which
+samples: on a busy machine they are rough.
 """
 import argparse
 import os
@@ -197,8 +204,9 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the scratch directory")
     args = parser.parse_args()
     program = os.path.join(os.path.abspath(args.build), "bin", "dovrin")
-    if not os.access(program, os.X_OK):
-        raise SystemExit("%s is not built" % program)
+    for built in (program, os.path.join(os.path.abspath(args.build), "bin", "io_floor")):
+        if not os.access(built, os.X_OK):
+            raise SystemExit("%s is not built" % built)
 
     work = tempfile.mkdtemp(prefix="dovrin-speed-", dir=os.environ.get("TMPDIR", "/tmp"))
     try:
@@ -210,23 +218,31 @@ def main():
                         "columns=2", "orientation=P", "output=D", "diskFileName=DOVRIN.PRT",
                         "printHeading=Y", "duplex=N", "stopBeforePrint=N"], check=True)
         timed(["cat", path], os.path.join(work, "WARM"))   # page cache
+        run_dovrin(program, work, name)
+        stream_bytes = os.path.getsize(os.path.join(work, "DOVRIN.PRT"))
+        floor = os.path.join(os.path.abspath(args.build), "bin", "io_floor")
 
-        results = {"cat": [], "pr -2": [], "dovrin": []}
+        results = {"cat": [], "read+write": [], "pr -2": [], "dovrin": []}
         for _ in range(args.repeats):
             results["cat"].append(timed(["cat", path], os.path.join(work, "CAT.OUT")))
+            floor_out = os.path.join(work, "FLOOR.OUT")
+            if os.path.exists(floor_out):
+                os.remove(floor_out)   # as dovrin's output is: a new file each time
+            results["read+write"].append(timed([floor, path, floor_out, str(stream_bytes)], os.devnull))
             results["pr -2"].append(timed(["pr", "-2", path], os.path.join(work, "PR.OUT")))
             results["dovrin"].append(run_dovrin(program, work, name))
         out_mb = os.path.getsize(os.path.join(work, "DOVRIN.PRT")) / 1e6
 
         best = {k: min(v) for k, v in results.items()}   # the fastest run of each
         print("print_speed_e2e: %s, %.1f MB of input, best of %d runs" % (program, mb, args.repeats))
-        print("  %-8s %9s %9s %9s %9s %9s %14s" % ("", "seconds", "user", "system", "MB/s", "x cat",
-                                                  "peak RSS KiB"))
-        for k in ("cat", "pr -2", "dovrin"):
+        print("  %-10s %9s %9s %9s %9s %9s %9s %14s" % ("", "seconds", "user", "system", "MB/s", "x cat",
+                                                         "x limit", "peak RSS KiB"))
+        for k in ("cat", "read+write", "pr -2", "dovrin"):
             seconds, _, user, system = best[k]
             rss = max(r[1] for r in results[k])
-            print("  %-8s %9.3f %9.3f %9.3f %9.1f %9.3f %14d" % (k, seconds, user, system, mb / seconds,
-                                                               best["cat"][0] / seconds, rss))
+            print("  %-10s %9.3f %9.3f %9.3f %9.1f %9.3f %9.3f %14d" % (
+                k, seconds, user, system, mb / seconds, best["cat"][0] / seconds,
+                best["read+write"][0] / seconds, rss))
         print("  dovrin wrote %.1f MB; %.2f times as fast as pr -2" % (out_mb, best["pr -2"][0] / best["dovrin"][0]))
         if out_mb < mb * 0.5:
             raise SystemExit("the printer stream is too short: the file was not printed")
