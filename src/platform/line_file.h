@@ -193,7 +193,7 @@ class LineSequentialFile {
   // The spare bytes behind the buffer are never data: reading looks at
   // 16 bytes at a time past the last one, and writing may spill there.
   static constexpr std::size_t kSpare = 256;
-  alignas(64) unsigned char buffer_[kBufferSize + kSpare];
+  unsigned char buffer_[kBufferSize + kSpare];
 };
 
 }  // namespace dovrin
