@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -408,6 +411,21 @@ static inline uint64_t BelowSpace64(const unsigned char* p) {
   return block(0) | block(1) << 16 | block(2) << 32 | block(3) << 48;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DOVRIN_AVX2_READING 1
+// BelowSpace64 32 bytes at a time, for processors that have them.
+[[gnu::target("avx2")]] static inline uint64_t BelowSpace64Avx2(const unsigned char* p) {
+  // No lambda here: it would not be compiled for these instructions.
+  const __m256i spaceLess1 = _mm256_set1_epi8(0x1F);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  const uint32_t lowBits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(low, spaceLess1), zero)));
+  const uint32_t highBits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(high, spaceLess1), zero)));
+  return static_cast<uint64_t>(lowBits) | static_cast<uint64_t>(highBits) << 32;
+}
+#endif
+
 // Index of the lowest bit set in a mask known not to be 0. Without the
 // processor's own instruction for a count that may be 0, std::countr_zero
 // takes a branch that is guessed wrong as often as right.
@@ -418,6 +436,8 @@ static inline unsigned Tabs16(const unsigned char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
 }
+#else
+static inline uint64_t BelowSpace64(const unsigned char*) { return 0; }   // the quick reading is not built
 #endif
 
 // The commonest lines, for a loose read: whole in the buffer, no control
@@ -430,6 +450,7 @@ static inline unsigned Tabs16(const unsigned char* p) {
 // member, which would then be read again for every line. The line at
 // buffer[pos] goes to record; pos moves past it and length says how long
 // it is.
+template <uint64_t (*Below64)(const unsigned char*)>
 [[gnu::always_inline]] static inline bool TakePlainLine(const unsigned char* buffer, std::size_t& pos,
                                                         std::size_t len, std::size_t width, char* record,
                                                         std::size_t keep, std::size_t& length) {
@@ -439,8 +460,8 @@ static inline unsigned Tabs16(const unsigned char* p) {
   const std::size_t window = std::min(len - pos, width + 2);
   // The first 128 bytes at once: nearly every line ends within them, and
   // whether it ends in the first or the second 64 is then no guess.
-  const uint64_t below = BelowSpace64(data);
-  const uint64_t belowNext = BelowSpace64(data + 64);
+  const uint64_t below = Below64(data);
+  const uint64_t belowNext = Below64(data + 64);
   // Leading tabs, up to 15 (more are left to the general reading).
   const std::size_t lead = LowestBit(~Tabs16(data) | 0x8000u);
   if (lead >= window || lead * 8 > width) return false;
@@ -464,7 +485,7 @@ static inline unsigned Tabs16(const unsigned char* p) {
     uint64_t mask = 0;
     while (mask == 0) {
       if (k >= window) return false;
-      mask = BelowSpace64(data + k);
+      mask = Below64(data + k);
       const std::size_t left = window - k;
       if (left < 64) mask &= (uint64_t{1} << left) - 1;
       if (mask == 0) k += 64;
@@ -539,17 +560,53 @@ static inline unsigned Tabs16(const unsigned char* p) {
 #endif
 }
 
+// The loop of ReadPlainRecords, for each way of finding control bytes.
+template <uint64_t (*Below64)(const unsigned char*)>
+[[gnu::always_inline]] static inline std::size_t TakePlainLines(const unsigned char* buffer, std::size_t& pos,
+                                                               std::size_t len, std::size_t width, char* first,
+                                                               std::size_t stride, std::size_t count,
+                                                               std::size_t keep, uint16_t* lengths,
+                                                               std::size_t& length) {
+  std::size_t n = 0;
+  while (n < count && TakePlainLine<Below64>(buffer, pos, len, width, first + n * stride, keep, length))
+    lengths[n++] = static_cast<uint16_t>(length);
+  return n;
+}
+
+#if defined(__SSE2__)
+static std::size_t TakePlainLinesSse2(const unsigned char* buffer, std::size_t& pos, std::size_t len,
+                                      std::size_t width, char* first, std::size_t stride, std::size_t count,
+                                      std::size_t keep, uint16_t* lengths, std::size_t& length) {
+  return TakePlainLines<BelowSpace64>(buffer, pos, len, width, first, stride, count, keep, lengths, length);
+}
+#endif
+#if defined(DOVRIN_AVX2_READING)
+[[gnu::target("avx2")]] static std::size_t TakePlainLinesAvx2(const unsigned char* buffer, std::size_t& pos,
+                                                              std::size_t len, std::size_t width, char* first,
+                                                              std::size_t stride, std::size_t count,
+                                                              std::size_t keep, uint16_t* lengths,
+                                                              std::size_t& length) {
+  return TakePlainLines<BelowSpace64Avx2>(buffer, pos, len, width, first, stride, count, keep, lengths, length);
+}
+#endif
+
 std::size_t LineSequentialFile::ReadPlainRecords(char* first, std::size_t stride, std::size_t count,
                                                  std::size_t keep, uint16_t* lengths) {
+#if defined(__SSE2__)
   if (!IsOpen() || writing_) return 0;
   keep = std::min(keep, recordLength_);
   std::size_t pos = readPos_;
-  const std::size_t len = readLen_;
-  const std::size_t width = recordLength_;
-  std::size_t n = 0;
   std::size_t length = 0;
-  while (n < count && TakePlainLine(buffer_, pos, len, width, first + n * stride, keep, length))
-    lengths[n++] = static_cast<uint16_t>(length);
+#if defined(DOVRIN_AVX2_READING)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const std::size_t n = avx2 ? TakePlainLinesAvx2(buffer_, pos, readLen_, recordLength_, first, stride, count, keep,
+                                                  lengths, length)
+                             : TakePlainLinesSse2(buffer_, pos, readLen_, recordLength_, first, stride, count, keep,
+                                                  lengths, length);
+#else
+  const std::size_t n =
+      TakePlainLinesSse2(buffer_, pos, readLen_, recordLength_, first, stride, count, keep, lengths, length);
+#endif
   if (n != 0) {
     readPos_ = pos;
     lastLength_ = length;
@@ -558,13 +615,17 @@ std::size_t LineSequentialFile::ReadPlainRecords(char* first, std::size_t stride
     continues_ = false;
   }
   return n;
+#else
+  (void)first, (void)stride, (void)count, (void)keep, (void)lengths;
+  return 0;
+#endif
 }
 
 FileStatus LineSequentialFile::ReadRecordLoose(char* record, std::size_t keep) {
   std::size_t pos = readPos_;
   std::size_t length = 0;
   if (IsOpen() && !writing_ &&
-      TakePlainLine(buffer_, pos, readLen_, recordLength_, record, std::min(keep, recordLength_), length)) {
+      TakePlainLine<BelowSpace64>(buffer_, pos, readLen_, recordLength_, record, std::min(keep, recordLength_), length)) {
     readPos_ = pos;
     lastLength_ = length;
     lastPlain_ = true;
