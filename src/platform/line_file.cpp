@@ -828,23 +828,29 @@ void LineSequentialFile::FlushForRoom() {
     ForgetWritten();
     return;
   }
-  if (writeLen_ != length) {   // a signal's way out has been through it
+  // The unsent part moves to the front. A signal handler must find the
+  // buffer, what was sent of it and its last whole line agreeing, so it
+  // waits for the move; whether one has been through the buffer already
+  // is looked at while it waits too. One that gave up may have sent past
+  // the pages: that part is not moved, as it must not go out again.
+  sigset_t previous;
+  if (holding_) ::pthread_sigmask(SIG_BLOCK, &holdDuringWrites_, &previous);
+  const bool handled = writeLen_ != length;
+  if (!handled) {
+    const std::size_t from = static_cast<std::size_t>(sent_);
+    const std::size_t rest = writeLen_ - from;
+    std::memmove(buffer_, buffer_ + from, rest);
+    lineEnd_ = static_cast<sig_atomic_t>(rest);
+    sent_ = 0;
+    writeLen_ = rest;
+    fileOffset_ += from;
+  }
+  if (holding_) ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (handled) {   // a signal's way out has been through it
     Flush();
     return;
   }
   stalled_ = false;
-  // The unsent part of a line moves to the front. A signal handler must
-  // find the buffer, what was sent of it and its last whole line agreeing,
-  // so it waits for the move.
-  sigset_t previous;
-  if (holding_) ::pthread_sigmask(SIG_BLOCK, &holdDuringWrites_, &previous);
-  const std::size_t rest = writeLen_ - whole;
-  std::memmove(buffer_, buffer_ + whole, rest);
-  lineEnd_ = static_cast<sig_atomic_t>(rest);
-  sent_ = 0;
-  writeLen_ = rest;
-  fileOffset_ += whole;
-  if (holding_) ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 bool LineSequentialFile::EndWithin(const char* lastLine, std::size_t n, int totalMs, int stallMs) {

@@ -1,6 +1,7 @@
 #include "platform/line_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -676,6 +677,69 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"ClosingLineAfterTheLastWholeLine", 100, "RESET\r\n", true, true},
                       SignalCase{"ReaderStalledPastTheLimit", 1500, "RESET\r\n", true, false}),
     [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+// The way out on a signal that comes just after a flush to an ordinary
+// file sent its whole pages, and gives up after sending part of what
+// follows (here the file may grow by only 100 bytes more): the flush goes
+// on with what is still unsent, and no byte reaches the file twice. The
+// signal is raised by the flush's own write (a directory watch), so it is
+// taken the moment that write is done.
+int pagesWatchCalls = 0;
+void EndAfterPagesSent(int) {
+  if (pagesWatchCalls++ != 0) return;
+  struct stat st;
+  ::fstat(endedBySignal->Descriptor(), &st);
+  const rlimit lower{static_cast<rlim_t>(st.st_size) + 100, RLIM_INFINITY};
+  ::setrlimit(RLIMIT_FSIZE, &lower);
+  endedWhole = endedBySignal->EndWithin("RESET\r\n", 7, 2000, 400);
+  const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+  ::setrlimit(RLIMIT_FSIZE, &none);
+}
+
+TEST(LineFile, SignalThatGivesUpAfterTheFlushedPagesWritesNothingTwice) {
+  TempDirectory dir;
+  static LineSequentialFile file("XELOUT", 200);
+  endedBySignal = &file;
+  endedWhole = true;
+  pagesWatchCalls = 0;
+  file.nameField.Assign(dir.Path("OUT.PRT"));
+  ASSERT_TRUE(file.OpenOutput().Ok());
+  std::string sent;
+  for (int i = 0; sent.size() < LineSequentialFile::kBufferSize - 300; ++i) sent += "line " + std::to_string(i) + "\r\n";
+  ASSERT_TRUE(file.Write(sent.data(), sent.size()).Ok());
+  file.MarkLineEnd();
+
+  const int watch = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(watch, 0);
+  if (::fcntl(watch, F_SETSIG, SIGUSR1) != 0 || ::fcntl(watch, F_NOTIFY, DN_MODIFY | DN_MULTISHOT) != 0) {
+    ::close(watch);
+    GTEST_SKIP() << "no directory watch on this system";
+  }
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  file.HoldDuringWrites(usr1);
+  struct sigaction action {}, previous{}, previousXfsz{};
+  action.sa_handler = EndAfterPagesSent;
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousXfsz), 0);   // a write past the limit fails instead
+
+  file.MakeRoom(400);
+  ::close(watch);
+  const std::string rest = "last\r\n";
+  ASSERT_TRUE(file.Write(rest.data(), rest.size()).Ok());
+  file.Close();
+  ::sigaction(SIGUSR1, &previous, nullptr);
+  ::sigaction(SIGXFSZ, &previousXfsz, nullptr);
+  ASSERT_GE(pagesWatchCalls, 1);
+  EXPECT_FALSE(endedWhole);
+  const std::string written = testing::ReadWholeFile(dir.Path("OUT.PRT"));
+  EXPECT_EQ(written.size(), sent.size() + rest.size());
+  EXPECT_TRUE(written == sent + rest) << "the file differs from what was written";
+}
 
 }  // namespace
 }  // namespace dovrin
