@@ -184,6 +184,9 @@ bool LineSequentialFile::FillReadBuffer() {
     if (n > 0) {
       readPos_ = 0;
       readLen_ = static_cast<std::size_t>(n);
+      // Reading looks at up to 128 bytes past the data (and masks them
+      // off): they are zeros, not what an earlier read left or nothing.
+      std::memset(buffer_ + readLen_, 0, std::min<std::size_t>(kSpare, kBufferSize + kSpare - readLen_));
       return true;
     }
     if (n == 0) {
