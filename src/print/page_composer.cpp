@@ -137,7 +137,7 @@ struct Placing {
   char divider;
 };
 
-// Lines read in one go, at most: in two columns each costs its row's
+// Lines read in one go into column 2, at most: each costs its row's
 // spaces between the columns beforehand, lost when the run stops short.
 constexpr std::size_t kPlainBatch = 16;
 
@@ -249,12 +249,14 @@ void ReadPlainLinesIntoColumns(PrintContext& ctx, const Placing& placing) {
   PrintEngine& engine = ctx.engine;
   LineSequentialFile& text = ctx.run.textFile;
   const ColumnGeometry& g = placing.columns;
-  uint16_t lengths[kPlainBatch];
+  uint16_t lengths[kMostRows];
   for (;;) {
     const ColumnPlace at = NextColumnPlace(ctx, placing);
-    const std::size_t count = std::min(static_cast<std::size_t>(placing.rows - at.row), kPlainBatch);
+    std::size_t count = static_cast<std::size_t>(placing.rows - at.row);
     char* first = engine.pageBuffer[at.row].c;
     if (at.column == 2) {
+      // Only so many rows are blanked ahead of lines that may not come.
+      count = std::min(count, kPlainBatch);
       for (std::size_t i = 0; i < count; ++i) BlankBetweenColumns(engine, static_cast<int16_t>(at.row + i));
       first += g.secondColumn;
     }
