@@ -1,7 +1,8 @@
 // Line-sequential files at both record lengths the program uses (200 for
-// the text, 1720 for the configuration): the records read from any content
-// are the ones the byte-at-a-time reading rules give, and the same content
-// written in pieces of any size comes back unchanged.
+// the text, 1720 for the configuration): the records read from any content,
+// whole, clipped, loosely and in batches, are the ones the byte-at-a-time
+// reading rules give, and the same content written in pieces of any size
+// comes back unchanged.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -92,6 +93,34 @@ void ReadAll(LineSequentialFile& reader, const MemoryFile& file, const std::stri
     Check(std::memcmp(shown.get(), text.data(), std::min(keep, text.size())) == 0, "clipped record text");
   }
   Check(n == expected.size(), "fewer clipped records than the content holds");
+
+  // Loosely, in batches of up to four at a stride of exactly what each
+  // may write, then one at a time where a batch stops short: the same
+  // records, and a store past the last place's spill is an overflow.
+  Check(reader.OpenInput().Ok(), "open for loose reading");
+  const std::size_t stride = keep + LineSequentialFile::kLooseSpill;
+  constexpr std::size_t kBatch = 4;
+  const std::unique_ptr<char[]> places(new char[kBatch * stride]);
+  uint16_t lengths[kBatch];
+  auto checkLoose = [&](const char* place, std::size_t length) {
+    Check(n < expected.size(), "more loose records than the content holds");
+    const std::string& text = expected[n].text;
+    Check(length == text.size(), "loose record length");
+    Check(std::memcmp(place, text.data(), std::min(keep, text.size())) == 0, "loose record text");
+    ++n;
+  };
+  n = 0;
+  for (std::size_t want = 1;; want = want % kBatch + 1) {
+    const std::size_t got = reader.ReadPlainRecords(places.get(), stride, want, keep, lengths);
+    Check(got <= want, "batch longer than asked");
+    for (std::size_t i = 0; i < got; ++i) checkLoose(places.get() + i * stride, lengths[i]);
+    if (got == want) continue;
+    const FileStatus status = reader.ReadRecordLoose(places.get(), keep);
+    if (status.AtEnd()) break;
+    Check(status.Ok(), "loose read status");
+    checkLoose(places.get(), reader.LastRecordLength());
+  }
+  Check(n == expected.size(), "fewer loose records than the content holds");
   reader.Close();
 }
 
