@@ -593,6 +593,14 @@ static std::size_t TakePlainLinesSse2(const unsigned char* buffer, std::size_t& 
 }
 #endif
 
+void LineSequentialFile::TookPlainRecords(std::size_t pos, std::size_t lastLength) {
+  readPos_ = pos;
+  lastLength_ = lastLength;
+  lastPlain_ = true;
+  status_ = FileStatus::Success();
+  continues_ = false;
+}
+
 std::size_t LineSequentialFile::ReadPlainRecords(char* first, std::size_t stride, std::size_t count,
                                                  std::size_t keep, uint16_t* lengths) {
 #if defined(__SSE2__)
@@ -610,13 +618,7 @@ std::size_t LineSequentialFile::ReadPlainRecords(char* first, std::size_t stride
   const std::size_t n =
       TakePlainLinesSse2(buffer_, pos, readLen_, recordLength_, first, stride, count, keep, lengths, length);
 #endif
-  if (n != 0) {
-    readPos_ = pos;
-    lastLength_ = length;
-    lastPlain_ = true;
-    status_ = FileStatus::Success();
-    continues_ = false;
-  }
+  if (n != 0) TookPlainRecords(pos, length);
   return n;
 #else
   (void)first, (void)stride, (void)count, (void)keep, (void)lengths;
@@ -629,11 +631,7 @@ FileStatus LineSequentialFile::ReadRecordLoose(char* record, std::size_t keep) {
   std::size_t length = 0;
   if (IsOpen() && !writing_ &&
       TakePlainLine<BelowSpace64>(buffer_, pos, readLen_, recordLength_, record, std::min(keep, recordLength_), length)) {
-    readPos_ = pos;
-    lastLength_ = length;
-    lastPlain_ = true;
-    status_ = FileStatus::Success();
-    continues_ = false;
+    TookPlainRecords(pos, length);
     return status_;
   }
   return ReadRecordClipped(record, keep);

@@ -155,6 +155,8 @@ class LineSequentialFile {
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
   char* ReserveAfterFlush(std::size_t n);
+  // The quick reading took records up to pos, the last lastLength long.
+  void TookPlainRecords(std::size_t pos, std::size_t lastLength);
   bool TakeWholeLine(char* record, std::size_t keep);
   bool TakeOrdinaryBytes(char* record, std::size_t keep, std::size_t& col);
   void Fail(int error);
@@ -190,8 +192,8 @@ class LineSequentialFile {
   bool continues_ = false;
   sigset_t holdDuringWrites_;
   bool holding_ = false;
-  // The spare bytes behind the buffer are never data: reading looks at
-  // 16 bytes at a time past the last one, and writing may spill there.
+  // The spare bytes behind the buffer are never data: reading looks at up
+  // to 128 bytes past the last one, and writing may spill there.
   static constexpr std::size_t kSpare = 256;
   unsigned char buffer_[kBufferSize + kSpare];
 };

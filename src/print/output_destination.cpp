@@ -165,6 +165,22 @@ void WriteOutputLine(PrintContext& ctx, const OutputLine& line) {
   WriteOutputText(ctx, line.c, TextLength(line));
 }
 
+namespace {
+
+// The line ends around a line of n characters at p (n + 2 bytes): a
+// printer gets LF before it and CR after, a disk file CR LF after.
+void PutLineEnds(char* p, std::size_t n, bool printer) {
+  if (printer) {
+    p[0] = '\n';
+    p[n + 1] = '\r';
+  } else {
+    p[n] = '\r';
+    p[n + 1] = '\n';
+  }
+}
+
+}  // namespace
+
 void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
   LineSequentialFile& out = ctx.run.outputFile;
   if (!out.IsOpen()) return;
@@ -175,15 +191,9 @@ void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
   char* p = out.Reserve(n + 3);
   if (!out.Status().Ok()) RecordFailedWrite(ctx.engine, out.Status());
   if (p == nullptr) return;
-  if (ctx.config.settings.ToPrinter()) {
-    p[0] = '\n';
-    std::memcpy(p + 1, text, n);
-    p[n + 1] = '\r';
-  } else {
-    std::memcpy(p, text, n);
-    p[n] = '\r';
-    p[n + 1] = '\n';
-  }
+  const bool printer = ctx.config.settings.ToPrinter();
+  std::memcpy(printer ? p + 1 : p, text, n);
+  PutLineEnds(p, n, printer);
   out.Commit(n + 2);
   out.MarkLineEnd();
 }
@@ -211,13 +221,7 @@ void WriteOutputRows(PrintContext& ctx, const PageRow* rows, const uint16_t* len
     const char* from = rows[r].c;
     std::memcpy(to, from, 160);
     for (std::size_t i = 160; i < n; i += 64) std::memcpy(to + i, from + i, 64);
-    if (printer) {
-      p[0] = '\n';
-      p[n + 1] = '\r';
-    } else {
-      p[n] = '\r';
-      p[n + 1] = '\n';
-    }
+    PutLineEnds(p, n, printer);
     p += n + 2;
   }
   out.Commit(total);
