@@ -570,9 +570,15 @@ template <uint64_t (*Below64)(const unsigned char*)>
                                                                std::size_t stride, std::size_t count,
                                                                std::size_t keep, uint16_t* lengths,
                                                                std::size_t& length) {
+  // Locals, not the callers' places: stores into the records may alias
+  // those, which would then go through memory for every line.
+  std::size_t at = pos;
+  std::size_t last = 0;
   std::size_t n = 0;
-  while (n < count && TakePlainLine<Below64>(buffer, pos, len, width, first + n * stride, keep, length))
-    lengths[n++] = static_cast<uint16_t>(length);
+  while (n < count && TakePlainLine<Below64>(buffer, at, len, width, first + n * stride, keep, last))
+    lengths[n++] = static_cast<uint16_t>(last);
+  pos = at;
+  if (n != 0) length = last;
   return n;
 }
 
