@@ -10,7 +10,10 @@ then, in one run and on the same file:
   - `io_floor FILE OUT BYTES`   reading the file and writing as many bytes as
                                 dovrin's stream, in the same pieces as dovrin
                                 (its buffer, whole pages), with no work on
-                                lines: the limit reading and writing set;
+                                lines ("read+write");
+  - the same with disk space set aside ahead of the writes, as dovrin does
+    for a long output to a disk file ("rw+reserve"): the limit reading and
+    writing set for dovrin, against which "x limit" is given;
   - `pr -2 FILE > OUT`          a two-column paginator;
   - dovrin, two columns to a disk file, driven on a pseudo-terminal of
     80 x 25 the way a user does it: the file name typed on the main screen,
@@ -222,13 +225,14 @@ def main():
         stream_bytes = os.path.getsize(os.path.join(work, "DOVRIN.PRT"))
         floor = os.path.join(os.path.abspath(args.build), "bin", "io_floor")
 
-        results = {"cat": [], "read+write": [], "pr -2": [], "dovrin": []}
+        results = {"cat": [], "read+write": [], "rw+reserve": [], "pr -2": [], "dovrin": []}
         for _ in range(args.repeats):
             results["cat"].append(timed(["cat", path], os.path.join(work, "CAT.OUT")))
             floor_out = os.path.join(work, "FLOOR.OUT")
-            if os.path.exists(floor_out):
-                os.remove(floor_out)   # as dovrin's output is: a new file each time
-            results["read+write"].append(timed([floor, path, floor_out, str(stream_bytes)], os.devnull))
+            for k, extra in (("read+write", []), ("rw+reserve", ["reserve"])):
+                if os.path.exists(floor_out):
+                    os.remove(floor_out)   # as dovrin's output is: a new file each time
+                results[k].append(timed([floor, path, floor_out, str(stream_bytes)] + extra, os.devnull))
             results["pr -2"].append(timed(["pr", "-2", path], os.path.join(work, "PR.OUT")))
             results["dovrin"].append(run_dovrin(program, work, name))
         out_mb = os.path.getsize(os.path.join(work, "DOVRIN.PRT")) / 1e6
@@ -237,12 +241,12 @@ def main():
         print("print_speed_e2e: %s, %.1f MB of input, best of %d runs" % (program, mb, args.repeats))
         print("  %-10s %9s %9s %9s %9s %9s %9s %14s" % ("", "seconds", "user", "system", "MB/s", "x cat",
                                                          "x limit", "peak RSS KiB"))
-        for k in ("cat", "read+write", "pr -2", "dovrin"):
+        for k in ("cat", "read+write", "rw+reserve", "pr -2", "dovrin"):
             seconds, _, user, system = best[k]
             rss = max(r[1] for r in results[k])
             print("  %-10s %9.3f %9.3f %9.3f %9.1f %9.3f %9.3f %14d" % (
                 k, seconds, user, system, mb / seconds, best["cat"][0] / seconds,
-                best["read+write"][0] / seconds, rss))
+                best["rw+reserve"][0] / seconds, rss))
         print("  dovrin wrote %.1f MB; %.2f times as fast as pr -2" % (out_mb, best["pr -2"][0] / best["dovrin"][0]))
         if out_mb < mb * 0.5:
             raise SystemExit("the printer stream is too short: the file was not printed")

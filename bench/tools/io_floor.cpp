@@ -2,9 +2,11 @@
 // work on lines: reads IN in pieces of the print engine's buffer and
 // writes OUT_BYTES bytes to OUT (the input's, then spaces for what the
 // stream has more) in writes of whole buffers, as the engine writes an
-// ordinary file.
+// ordinary file. With "reserve", disk space is set aside ahead of the
+// writes as the engine does for a long ordinary-file output (8 MiB at a
+// time, the file not grown) and what is left is given back at the end.
 //
-//   io_floor IN OUT OUT_BYTES
+//   io_floor IN OUT OUT_BYTES [reserve]
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,7 +24,18 @@ constexpr std::size_t kBuffer = dovrin::LineSequentialFile::kBufferSize;
 unsigned char input[kBuffer];
 unsigned char output[kBuffer];
 
+bool reserve = false;
+std::size_t written = 0;
+std::size_t reservedTo = 0;
+
 bool WriteAll(int fd, const unsigned char* data, std::size_t n) {
+  constexpr std::size_t kStep = std::size_t{8} << 20;
+  if (reserve && written + n > reservedTo) {
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reservedTo), static_cast<off_t>(kStep)) != 0)
+      reserve = false;
+    reservedTo += kStep;
+  }
+  written += n;
   while (n > 0) {
     const ssize_t w = ::write(fd, data, n);
     if (w < 0 && errno == EINTR) continue;
@@ -36,10 +49,11 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: io_floor IN OUT OUT_BYTES\n");
+  if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "reserve") == 0)) {
+    std::fprintf(stderr, "usage: io_floor IN OUT OUT_BYTES [reserve]\n");
     return 2;
   }
+  reserve = argc == 5;
   const int in = ::open(argv[1], O_RDONLY);
   const int out = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0) {
@@ -76,5 +90,6 @@ int main(int argc, char** argv) {
     }
   }
   if (filled > 0 && !WriteAll(out, output, filled)) return 1;
+  if (reservedTo > 0 && ::ftruncate(out, static_cast<off_t>(written)) != 0) return 1;
   return ::close(out) == 0 ? 0 : 1;
 }

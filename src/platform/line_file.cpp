@@ -169,6 +169,8 @@ FileStatus LineSequentialFile::AttachOutput(int fd) {
   struct stat st;
   ordinaryFile_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   fileOffset_ = 0;
+  mayReserve_ = ordinaryFile_ && (flags & O_APPEND) == 0;
+  reservedTo_ = 0;
   fd_ = fd;
   writing_ = true;
   stalled_ = false;
@@ -829,6 +831,7 @@ void LineSequentialFile::FlushForRoom() {
   }
   const std::size_t whole = pagesEnd - fileOffset_;
   const std::size_t length = writeLen_;
+  ReserveSpaceTo(pagesEnd);
   if (!SendUpTo(whole)) {
     // Dropped, as Flush drops what could not be written.
     fileOffset_ += static_cast<std::size_t>(sent_);
@@ -860,6 +863,38 @@ void LineSequentialFile::FlushForRoom() {
   stalled_ = false;
 }
 
+void LineSequentialFile::ReserveSpaceTo(std::size_t end) {
+#if defined(FALLOC_FL_KEEP_SIZE)
+  // Only outputs that fill the buffer come here: a few megabytes at a time
+  // is then little to hold while printing and few calls.
+  constexpr std::size_t kReserveStep = std::size_t{8} << 20;
+  if (!mayReserve_ || end <= reservedTo_) return;
+  const std::size_t from = std::max(reservedTo_, fileOffset_);
+  // Marked first: a signal's way out that comes once the call is made
+  // gives the space back.
+  reservedTo_ = from + kReserveStep;
+  // On a refusal (not offered here, or the disk is full: the writes say so
+  // if it is) part of the space may have been set aside all the same.
+  int r;
+  do {
+    r = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(kReserveStep));
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) mayReserve_ = false;
+#else
+  (void)end;
+#endif
+}
+
+void LineSequentialFile::ReleaseReservedSpace() {
+  if (reservedTo_ == 0) return;
+  // Cutting the file at its own size keeps every byte in it and frees the
+  // blocks past the end. Forgotten only after: a signal's way out that
+  // comes in between does it again, to no harm.
+  struct stat st;
+  if (::fstat(fd_, &st) == 0) (void)::ftruncate(fd_, st.st_size);
+  reservedTo_ = 0;
+}
+
 bool LineSequentialFile::EndWithin(const char* lastLine, std::size_t n, int totalMs, int stallMs) {
   if (!IsOpen() || !writing_) return false;
   timespec start;
@@ -878,20 +913,27 @@ bool LineSequentialFile::EndWithin(const char* lastLine, std::size_t n, int tota
   };
   // A line only partly in the buffer is never sent: the stream ends on
   // its last whole line.
-  if (!sendUpTo(lineEnd_)) return false;
-  if (n == 0) return true;
-  if (n > kBufferSize) n = kBufferSize;
-  ForgetWritten();
-  std::memcpy(buffer_, lastLine, n);
-  writeLen_ = n;
-  MarkLineEnd();
-  return sendUpTo(lineEnd_);
+  bool sent = sendUpTo(lineEnd_);
+  if (sent && n != 0) {
+    if (n > kBufferSize) n = kBufferSize;
+    ForgetWritten();
+    std::memcpy(buffer_, lastLine, n);
+    writeLen_ = n;
+    MarkLineEnd();
+    sent = sendUpTo(lineEnd_);
+  }
+  // The program ends without a close after this.
+  ReleaseReservedSpace();
+  return sent;
 }
 
 FileStatus LineSequentialFile::Close() {
   if (!IsOpen()) return status_;
   FileStatus result = FileStatus::Success();
-  if (writing_) result = Flush();
+  if (writing_) {
+    result = Flush();
+    ReleaseReservedSpace();
+  }
   if (::close(fd_) != 0 && result.Ok()) result = FileStatus::FromErrno(errno);
   fd_ = -1;
   writing_ = false;

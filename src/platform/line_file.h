@@ -169,6 +169,13 @@ class LineSequentialFile {
   // Sends buffer_[sent_, min(limit, writeLen_)); false when the output
   // failed or stalled.
   bool SendUpTo(std::size_t limit);
+  // A long ordinary-file output has its disk space reserved some way past
+  // the file offset end, without growing the file: writing into space
+  // already set aside costs the kernel much less than having each page's
+  // block found as it is written. Async-signal-safe.
+  void ReserveSpaceTo(std::size_t end);
+  // Gives back what was reserved past the file's end. Async-signal-safe.
+  void ReleaseReservedSpace();
 
   const char* internalName_;
   std::size_t recordLength_;
@@ -187,6 +194,8 @@ class LineSequentialFile {
   bool stalled_ = false;  // the last flush gave up on the stall limit
   bool ordinaryFile_ = false;    // the output is an ordinary file
   std::size_t fileOffset_ = 0;   // bytes of it written before buffer_[0]
+  bool mayReserve_ = false;      // ordinary, not appended to, no refusal yet
+  std::size_t reservedTo_ = 0;   // disk space set aside up to this offset
   std::size_t lastLength_ = 0;
   bool lastPlain_ = false;
   bool continues_ = false;

@@ -508,6 +508,60 @@ TEST(LineFile, OrdinaryFileOutputGrowsByWholePages) {
   EXPECT_EQ(testing::ReadWholeFile(dir.Path("OUT.PRT")), expected);
 }
 
+// A long output to an ordinary file has disk space set aside ahead of
+// what it wrote (where the file system offers that), and none of it is
+// left past the end once the file is closed or the stream ended on a
+// signal; the file holds exactly what was written either way.
+TEST(LineFile, LongOrdinaryFileOutputGivesBackTheSpaceSetAside) {
+  TempDirectory dir;
+  const int probe = ::open(dir.Path("PROBE").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(probe, 0);
+  const bool reserving = ::fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 1 << 20) == 0;
+  ::close(probe);
+  auto diskBytes = [](int fd, off_t& size) {
+    struct stat st;
+    EXPECT_EQ(::fstat(fd, &st), 0);
+    size = st.st_size;
+    return static_cast<long long>(st.st_blocks) * 512;
+  };
+  for (const bool onSignal : {false, true}) {
+    SCOPED_TRACE(onSignal ? "ended as on a signal" : "closed");
+    LineSequentialFile file("XELOUT", 200);
+    file.nameField.Assign(dir.Path("OUT.PRT"));
+    ASSERT_TRUE(file.OpenOutput().Ok());
+    std::string expected;
+    for (int i = 0; expected.size() < LineSequentialFile::kBufferSize * 3; ++i) {
+      const std::string text = "line " + std::to_string(i) + std::string(i % 150, 'x') + "\r\n";
+      char* room = file.Reserve(text.size());
+      ASSERT_NE(room, nullptr);
+      std::memcpy(room, text.data(), text.size());
+      file.Commit(text.size());
+      file.MarkLineEnd();
+      expected += text;
+    }
+    off_t size = 0;
+    const long long held = diskBytes(file.Descriptor(), size);
+    ASSERT_GT(size, 0);
+    if (reserving) {
+      EXPECT_GT(held, size + (4 << 20)) << "no space set aside ahead";
+    }
+    if (onSignal) {
+      EXPECT_TRUE(file.EndWithin("RESET\r\n", 7, 2000, 400));
+      expected += "RESET\r\n";
+      EXPECT_LT(diskBytes(file.Descriptor(), size), size + (1 << 20)) << "space left past the end";
+      file.Close();
+    } else {
+      ASSERT_TRUE(file.Close().Ok());
+    }
+    const int fd = ::open(dir.Path("OUT.PRT").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_LT(diskBytes(fd, size), size + (1 << 20)) << "space left past the end";
+    ::close(fd);
+    EXPECT_EQ(static_cast<std::size_t>(size), expected.size());
+    EXPECT_TRUE(testing::ReadWholeFile(dir.Path("OUT.PRT")) == expected) << "the file differs from what was written";
+  }
+}
+
 TEST(LineFile, AnOutputThatStalledIsNotWaitedForAgain) {
   int fds[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
@@ -686,9 +740,12 @@ INSTANTIATE_TEST_SUITE_P(
 // taken the moment that write is done.
 int pagesWatchCalls = 0;
 void EndAfterPagesSent(int) {
-  if (pagesWatchCalls++ != 0) return;
   struct stat st;
   ::fstat(endedBySignal->Descriptor(), &st);
+  // Setting disk space aside before the pages go is a change to the
+  // directory too: only the write that made the file grow counts.
+  if (st.st_size == 0) return;
+  if (pagesWatchCalls++ != 0) return;
   const rlimit lower{static_cast<rlim_t>(st.st_size) + 100, RLIM_INFINITY};
   ::setrlimit(RLIMIT_FSIZE, &lower);
   endedWhole = endedBySignal->EndWithin("RESET\r\n", 7, 2000, 400);
