@@ -429,7 +429,18 @@ static inline uint64_t BelowSpace64(const unsigned char* p) {
   const uint32_t highBits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(high, spaceLess1), zero)));
   return static_cast<uint64_t>(lowBits) | static_cast<uint64_t>(highBits) << 32;
 }
+
+[[gnu::target("avx2")]] static inline void Copy32Avx2(char* to, const void* from) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+}
 #endif
+
+// 32 bytes in two blocks of 16.
+static inline void Copy32(char* to, const void* from) {
+  const char* f = static_cast<const char*>(from);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(f)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 16)));
+}
 
 // Index of the lowest bit set in a mask known not to be 0. Without the
 // processor's own instruction for a count that may be 0, std::countr_zero
@@ -443,19 +454,20 @@ static inline unsigned Tabs16(const unsigned char* p) {
 }
 #else
 static inline uint64_t BelowSpace64(const unsigned char*) { return 0; }   // the quick reading is not built
+static inline void Copy32(char*, const void*) {}
 #endif
 
 // The commonest lines, for a loose read: whole in the buffer, no control
 // byte but tabs and the line end (LF or CR LF), within the record, tabs
 // inside it only in its first 128 bytes. Found 64 bytes at a time and
-// copied in blocks of 16, writing anything up to keep + 63. Takes the
+// copied in blocks of 32 and 16, writing anything up to keep + 63. Takes the
 // line (true), or leaves it to the general reading (false), having
 // written nothing that reading does not write again or may not leave.
 // Works on locals, not members: stores through record may alias any
 // member, which would then be read again for every line. The line at
 // buffer[pos] goes to record; pos moves past it and length says how long
 // it is.
-template <uint64_t (*Below64)(const unsigned char*)>
+template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const void*)>
 [[gnu::always_inline]] static inline bool TakePlainLine(const unsigned char* buffer, std::size_t& pos,
                                                         std::size_t len, std::size_t width, char* record,
                                                         std::size_t keep, std::size_t& length) {
@@ -500,29 +512,28 @@ template <uint64_t (*Below64)(const unsigned char*)>
   const __m128i spaces = _mm_set1_epi8(' ');
   // A fixed number of blocks first, a loop only for what is left: how many
   // blocks a line needs is what a processor guesses worst.
-  auto copyText = [&](std::size_t at, const unsigned char* from, std::size_t count) {
+  auto copyText = [&](std::size_t at, const unsigned char* from, std::size_t count) __attribute__((always_inline)) {
     if (at >= keep) return;
     const std::size_t shown = std::min(count, keep - at);
     char* to = record + at;
-    auto copyBlock = [&](std::size_t i) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-    };
-    copyBlock(0);
-    copyBlock(16);
-    copyBlock(32);
-    copyBlock(48);
+    Copy32(to, from);
+    Copy32(to + 32, from + 32);
     std::size_t i = 64;
-    // A fifth where it stays within the spill: all a column of 72 or 80
+    // A third where it stays within the spill: all a column of 72 or 80
     // shows after a few tabs.
-    if (at + 80 <= keep + LineSequentialFile::kLooseSpill) {
-      copyBlock(64);
-      i = 80;
+    if (at + 96 <= keep + LineSequentialFile::kLooseSpill) {
+      Copy32(to + 64, from + 64);
+      i = 96;
     }
-    for (; i < shown; i += 16) copyBlock(i);
+    for (; i < shown; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
   };
   std::size_t col = lead * 8;
-  for (std::size_t i = 0; i < 48; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(record + i), spaces);
-  for (std::size_t i = 48; i < std::min(col, keep); i += 16)
+  static constexpr char kSpaces[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  Copy32(record, kSpaces);
+  Copy32(record + 32, kSpaces);
+  for (std::size_t i = 64; i < std::min(col, keep); i += 16)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(record + i), spaces);
 
   // A tab inside the line (one before a comment, say), while there is
@@ -549,9 +560,10 @@ template <uint64_t (*Below64)(const unsigned char*)>
   }
 
   // LF or CR LF, worked out without a branch: one line in five may end
-  // either way.
+  // either way. The byte after a CR at the end of the data is a zero; one
+  // past the window ends a line too long for the record, refused below.
   const bool lf = data[end] == '\n';
-  const bool crLf = (data[end] == '\r') & (end + 1 < window) & (data[end + 1] == '\n');
+  const bool crLf = (data[end] == '\r') & (data[end + 1] == '\n');
   const std::size_t n = end - text;
   if (!(lf | crLf) || col + n > width) return false;
   const std::size_t next = end + 1 + static_cast<std::size_t>(crLf);
@@ -566,7 +578,7 @@ template <uint64_t (*Below64)(const unsigned char*)>
 }
 
 // The loop of ReadPlainRecords, for each way of finding control bytes.
-template <uint64_t (*Below64)(const unsigned char*)>
+template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const void*)>
 [[gnu::always_inline]] static inline std::size_t TakePlainLines(const unsigned char* buffer, std::size_t& pos,
                                                                std::size_t len, std::size_t width, char* first,
                                                                std::size_t stride, std::size_t count,
@@ -577,7 +589,7 @@ template <uint64_t (*Below64)(const unsigned char*)>
   std::size_t at = pos;
   std::size_t last = 0;
   std::size_t n = 0;
-  while (n < count && TakePlainLine<Below64>(buffer, at, len, width, first + n * stride, keep, last))
+  while (n < count && TakePlainLine<Below64, Copy32>(buffer, at, len, width, first + n * stride, keep, last))
     lengths[n++] = static_cast<uint16_t>(last);
   pos = at;
   if (n != 0) length = last;
@@ -588,7 +600,7 @@ template <uint64_t (*Below64)(const unsigned char*)>
 static std::size_t TakePlainLinesSse2(const unsigned char* buffer, std::size_t& pos, std::size_t len,
                                       std::size_t width, char* first, std::size_t stride, std::size_t count,
                                       std::size_t keep, uint16_t* lengths, std::size_t& length) {
-  return TakePlainLines<BelowSpace64>(buffer, pos, len, width, first, stride, count, keep, lengths, length);
+  return TakePlainLines<BelowSpace64, Copy32>(buffer, pos, len, width, first, stride, count, keep, lengths, length);
 }
 #endif
 #if defined(DOVRIN_AVX2_READING)
@@ -597,7 +609,7 @@ static std::size_t TakePlainLinesSse2(const unsigned char* buffer, std::size_t& 
                                                               std::size_t stride, std::size_t count,
                                                               std::size_t keep, uint16_t* lengths,
                                                               std::size_t& length) {
-  return TakePlainLines<BelowSpace64Avx2>(buffer, pos, len, width, first, stride, count, keep, lengths, length);
+  return TakePlainLines<BelowSpace64Avx2, Copy32Avx2>(buffer, pos, len, width, first, stride, count, keep, lengths, length);
 }
 #endif
 
@@ -638,7 +650,7 @@ FileStatus LineSequentialFile::ReadRecordLoose(char* record, std::size_t keep) {
   std::size_t pos = readPos_;
   std::size_t length = 0;
   if (IsOpen() && !writing_ &&
-      TakePlainLine<BelowSpace64>(buffer_, pos, readLen_, recordLength_, record, std::min(keep, recordLength_), length)) {
+      TakePlainLine<BelowSpace64, Copy32>(buffer_, pos, readLen_, recordLength_, record, std::min(keep, recordLength_), length)) {
     TookPlainRecords(pos, length);
     return status_;
   }
