@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -870,14 +871,24 @@ void LineSequentialFile::ReserveSpaceTo(std::size_t end) {
   constexpr std::size_t kReserveStep = std::size_t{8} << 20;
   if (!mayReserve_ || end <= reservedTo_) return;
   const std::size_t from = std::max(reservedTo_, fileOffset_);
+  std::size_t to = from + kReserveStep;
+  // Never past the file-size limit: the write that meets it may end the
+  // program (SIGXFSZ) with no close to give the space back.
+  rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < to)
+    to = static_cast<std::size_t>(limit.rlim_cur);
+  if (to <= from) {
+    mayReserve_ = false;
+    return;
+  }
   // Marked first: a signal's way out that comes once the call is made
   // gives the space back.
-  reservedTo_ = from + kReserveStep;
+  reservedTo_ = to;
   // On a refusal (not offered here, or the disk is full: the writes say so
   // if it is) part of the space may have been set aside all the same.
   int r;
   do {
-    r = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(kReserveStep));
+    r = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(to - from));
   } while (r != 0 && errno == EINTR);
   if (r != 0) mayReserve_ = false;
 #else

@@ -172,7 +172,7 @@ class LineSequentialFile {
   // A long ordinary-file output has its disk space reserved some way past
   // the file offset end, without growing the file: writing into space
   // already set aside costs the kernel much less than having each page's
-  // block found as it is written. Async-signal-safe.
+  // block found as it is written. Never past the file-size limit.
   void ReserveSpaceTo(std::size_t end);
   // Gives back what was reserved past the file's end. Async-signal-safe.
   void ReleaseReservedSpace();
