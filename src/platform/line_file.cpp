@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -157,6 +159,22 @@ FileStatus LineSequentialFile::OpenOutput() {
   return AttachOutput(fd);
 }
 
+bool GivesBackSpaceSetAside(int fd) {
+  // Elsewhere it may stay taken for as long as the file is kept: btrfs
+  // frees an extent only once no part of it is used, and a network file
+  // system's client may skip a cut that changes no size.
+  struct statfs fs;
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (fs.f_type) {
+    case EXT4_SUPER_MAGIC:   // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 FileStatus LineSequentialFile::AttachOutput(int fd) {
   if (IsOpen()) Close();
   // Writes never block: a flush waits for the output in poll(), where a
@@ -170,7 +188,7 @@ FileStatus LineSequentialFile::AttachOutput(int fd) {
   struct stat st;
   ordinaryFile_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   fileOffset_ = 0;
-  mayReserve_ = ordinaryFile_ && (flags & O_APPEND) == 0;
+  mayReserve_ = ordinaryFile_ && (flags & O_APPEND) == 0 && GivesBackSpaceSetAside(fd);
   reservedTo_ = 0;
   fd_ = fd;
   writing_ = true;

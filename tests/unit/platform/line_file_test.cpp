@@ -513,11 +513,11 @@ TEST(LineFile, OrdinaryFileOutputGrowsByWholePages) {
 // what it wrote (where the file system offers that), and none of it is
 // left past the end once the file is closed or the stream ended on a
 // signal; the file holds exactly what was written either way.
-// Whether files in dir can have disk space set aside ahead of their end.
+// Whether a long output to a file in dir has disk space set aside ahead.
 bool SpaceCanBeSetAsideIn(const TempDirectory& dir) {
   const int probe = ::open(dir.Path("PROBE").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (probe < 0) return false;
-  const bool reserving = ::fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 1 << 20) == 0;
+  const bool reserving = GivesBackSpaceSetAside(probe) && ::fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 1 << 20) == 0;
   ::close(probe);
   return reserving;
 }
