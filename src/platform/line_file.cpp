@@ -12,9 +12,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -156,6 +159,22 @@ FileStatus LineSequentialFile::OpenOutput() {
   return AttachOutput(fd);
 }
 
+bool GivesBackSpaceSetAside(int fd) {
+  // Elsewhere it may stay taken for as long as the file is kept: btrfs
+  // frees an extent only once no part of it is used, and a network file
+  // system's client may skip a cut that changes no size.
+  struct statfs fs;
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (fs.f_type) {
+    case EXT4_SUPER_MAGIC:   // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 FileStatus LineSequentialFile::AttachOutput(int fd) {
   if (IsOpen()) Close();
   // Writes never block: a flush waits for the output in poll(), where a
@@ -169,7 +188,7 @@ FileStatus LineSequentialFile::AttachOutput(int fd) {
   struct stat st;
   ordinaryFile_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   fileOffset_ = 0;
-  mayReserve_ = ordinaryFile_ && (flags & O_APPEND) == 0;
+  mayReserve_ = ordinaryFile_ && (flags & O_APPEND) == 0 && GivesBackSpaceSetAside(fd);
   reservedTo_ = 0;
   fd_ = fd;
   writing_ = true;
@@ -882,14 +901,24 @@ void LineSequentialFile::ReserveSpaceTo(std::size_t end) {
   constexpr std::size_t kReserveStep = std::size_t{8} << 20;
   if (!mayReserve_ || end <= reservedTo_) return;
   const std::size_t from = std::max(reservedTo_, fileOffset_);
+  std::size_t to = from + kReserveStep;
+  // Never past the file-size limit: the write that meets it may end the
+  // program (SIGXFSZ) with no close to give the space back.
+  rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < to)
+    to = static_cast<std::size_t>(limit.rlim_cur);
+  if (to <= from) {
+    mayReserve_ = false;
+    return;
+  }
   // Marked first: a signal's way out that comes once the call is made
   // gives the space back.
-  reservedTo_ = from + kReserveStep;
+  reservedTo_ = to;
   // On a refusal (not offered here, or the disk is full: the writes say so
   // if it is) part of the space may have been set aside all the same.
   int r;
   do {
-    r = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(kReserveStep));
+    r = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(to - from));
   } while (r != 0 && errno == EINTR);
   if (r != 0) mayReserve_ = false;
 #else

@@ -40,6 +40,11 @@ struct StatusText {
 // "Error on file XELCNF, file status 9/013", padded with spaces to 80.
 Text<80> FileErrorMessage(std::string_view internalName, FileStatus status);
 
+// Whether the file system that holds fd frees, when a file is cut to its
+// own size, all the disk space set aside past its end: only there does a
+// long output have space set aside ahead of its writes.
+bool GivesBackSpaceSetAside(int fd);
+
 class LineSequentialFile {
  public:
   static constexpr std::size_t kBufferSize = 256 * 1024;
@@ -172,7 +177,7 @@ class LineSequentialFile {
   // A long ordinary-file output has its disk space reserved some way past
   // the file offset end, without growing the file: writing into space
   // already set aside costs the kernel much less than having each page's
-  // block found as it is written. Async-signal-safe.
+  // block found as it is written. Never past the file-size limit.
   void ReserveSpaceTo(std::size_t end);
   // Gives back what was reserved past the file's end. Async-signal-safe.
   void ReleaseReservedSpace();
@@ -194,7 +199,7 @@ class LineSequentialFile {
   bool stalled_ = false;  // the last flush gave up on the stall limit
   bool ordinaryFile_ = false;    // the output is an ordinary file
   std::size_t fileOffset_ = 0;   // bytes of it written before buffer_[0]
-  bool mayReserve_ = false;      // ordinary, not appended to, no refusal yet
+  bool mayReserve_ = false;      // ordinary, not appended to, on a file system that gives it back, no refusal yet
   std::size_t reservedTo_ = 0;   // disk space set aside up to this offset
   std::size_t lastLength_ = 0;
   bool lastPlain_ = false;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -512,12 +513,32 @@ TEST(LineFile, OrdinaryFileOutputGrowsByWholePages) {
 // what it wrote (where the file system offers that), and none of it is
 // left past the end once the file is closed or the stream ended on a
 // signal; the file holds exactly what was written either way.
+// Whether a long output to a file in dir has disk space set aside ahead.
+bool SpaceCanBeSetAsideIn(const TempDirectory& dir) {
+  const int probe = ::open(dir.Path("PROBE").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (probe < 0) return false;
+  const bool reserving = GivesBackSpaceSetAside(probe) && ::fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 1 << 20) == 0;
+  ::close(probe);
+  return reserving;
+}
+
+// Lines of varied length, written as the print engine writes them, until
+// the output holds at least `bytes`; what was written is added to `expected`.
+void WriteLinesUpTo(LineSequentialFile& file, std::size_t bytes, std::string& expected) {
+  for (int i = 0; expected.size() < bytes; ++i) {
+    const std::string text = "line " + std::to_string(i) + std::string(i % 150, 'x') + "\r\n";
+    char* room = file.Reserve(text.size());
+    ASSERT_NE(room, nullptr);
+    std::memcpy(room, text.data(), text.size());
+    file.Commit(text.size());
+    file.MarkLineEnd();
+    expected += text;
+  }
+}
+
 TEST(LineFile, LongOrdinaryFileOutputGivesBackTheSpaceSetAside) {
   TempDirectory dir;
-  const int probe = ::open(dir.Path("PROBE").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(probe, 0);
-  const bool reserving = ::fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 1 << 20) == 0;
-  ::close(probe);
+  const bool reserving = SpaceCanBeSetAsideIn(dir);
   auto diskBytes = [](int fd, off_t& size) {
     struct stat st;
     EXPECT_EQ(::fstat(fd, &st), 0);
@@ -530,15 +551,7 @@ TEST(LineFile, LongOrdinaryFileOutputGivesBackTheSpaceSetAside) {
     file.nameField.Assign(dir.Path("OUT.PRT"));
     ASSERT_TRUE(file.OpenOutput().Ok());
     std::string expected;
-    for (int i = 0; expected.size() < LineSequentialFile::kBufferSize * 3; ++i) {
-      const std::string text = "line " + std::to_string(i) + std::string(i % 150, 'x') + "\r\n";
-      char* room = file.Reserve(text.size());
-      ASSERT_NE(room, nullptr);
-      std::memcpy(room, text.data(), text.size());
-      file.Commit(text.size());
-      file.MarkLineEnd();
-      expected += text;
-    }
+    WriteLinesUpTo(file, LineSequentialFile::kBufferSize * 3, expected);
     off_t size = 0;
     const long long held = diskBytes(file.Descriptor(), size);
     ASSERT_GT(size, 0);
@@ -560,6 +573,36 @@ TEST(LineFile, LongOrdinaryFileOutputGivesBackTheSpaceSetAside) {
     EXPECT_EQ(static_cast<std::size_t>(size), expected.size());
     EXPECT_TRUE(testing::ReadWholeFile(dir.Path("OUT.PRT")) == expected) << "the file differs from what was written";
   }
+}
+
+// A file-size limit ends the program at the write that meets it
+// (SIGXFSZ) with no close to give back what was set aside: the space set
+// aside never reaches past the limit, so none is left past the end.
+TEST(LineFile, OutputEndedByTheFileSizeLimitHoldsNoSpacePastItsEnd) {
+  TempDirectory dir;
+  if (!SpaceCanBeSetAsideIn(dir)) GTEST_SKIP() << "no disk space set aside on this file system";
+  const rlim_t limit = (3 << 20) + 1000;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit noCore{0, 0}, fileSize{limit, limit};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::signal(SIGXFSZ, SIG_DFL);
+    ::setrlimit(RLIMIT_FSIZE, &fileSize);
+    LineSequentialFile file("XELOUT", 200);
+    file.nameField.Assign(dir.Path("OUT.PRT"));
+    if (!file.OpenOutput().Ok()) ::_exit(2);
+    std::string expected;
+    WriteLinesUpTo(file, 2 * limit, expected);
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "wait status " << status;
+  struct stat st;
+  ASSERT_EQ(::stat(dir.Path("OUT.PRT").c_str(), &st), 0);
+  EXPECT_EQ(static_cast<rlim_t>(st.st_size), limit);
+  EXPECT_LT(static_cast<long long>(st.st_blocks) * 512, st.st_size + (1 << 20)) << "space left past the end";
 }
 
 TEST(LineFile, AnOutputThatStalledIsNotWaitedForAgain) {
