@@ -62,6 +62,9 @@ LineSequentialFile::LineSequentialFile(const char* internalName, std::size_t rec
     : internalName_(internalName), recordLength_(recordLength) {
   nameField.Blank();
   std::memset(buffer_ + kBufferSize, 0, kSpare);
+  // Before the first read the quick reading looks at the first words only
+  // (and finds no room for a line); each read marks all it will look at.
+  std::memset(lineFeeds_, 0, 4 * sizeof lineFeeds_[0]);
 }
 
 LineSequentialFile::~LineSequentialFile() {
@@ -198,6 +201,8 @@ FileStatus LineSequentialFile::AttachOutput(int fd) {
   return status_;
 }
 
+static void MarkLineFeeds(const unsigned char* data, std::size_t n, uint64_t* bits);
+
 bool LineSequentialFile::FillReadBuffer() {
   if (endOfData_) return false;
   for (;;) {
@@ -208,6 +213,7 @@ bool LineSequentialFile::FillReadBuffer() {
       // Reading looks at up to 128 bytes past the data (and masks them
       // off): they are zeros, not what an earlier read left or nothing.
       std::memset(buffer_ + readLen_, 0, std::min<std::size_t>(kSpare, kBufferSize + kSpare - readLen_));
+      MarkLineFeeds(buffer_, readLen_, lineFeeds_);
       return true;
     }
     if (n == 0) {
@@ -471,9 +477,52 @@ static inline unsigned Tabs16(const unsigned char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
 }
+// Line feeds in p[0, 64), one bit each, for any way of finding them.
+static inline uint64_t LineFeeds64(const unsigned char* p) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  auto block = [&](int i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))));
+  };
+  return block(0) | block(1) << 16 | block(2) << 32 | block(3) << 48;
+}
+#if defined(DOVRIN_AVX2_READING)
+[[gnu::target("avx2")]] static void MarkLineFeedsAvx2(const unsigned char* data, std::size_t words, uint64_t* bits) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  for (std::size_t w = 0; w < words; ++w) {
+    const unsigned char* p = data + 64 * w;
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    bits[w] = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lf))) |
+              static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lf)))) << 32;
+  }
+}
+#endif
+
+static bool HaveAvx2() {
+#if defined(DOVRIN_AVX2_READING)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+#else
+  return false;
+#endif
+}
+
+// The bytes past the data are zeros up to the next 64: no bit there.
+static void MarkLineFeeds(const unsigned char* data, std::size_t n, uint64_t* bits) {
+  const std::size_t words = (n + 63) / 64;
+#if defined(DOVRIN_AVX2_READING)
+  if (HaveAvx2())
+    MarkLineFeedsAvx2(data, words, bits);
+  else
+#endif
+    for (std::size_t w = 0; w < words; ++w) bits[w] = LineFeeds64(data + 64 * w);
+  bits[words] = bits[words + 1] = bits[words + 2] = 0;
+}
 #else
 static inline uint64_t BelowSpace64(const unsigned char*) { return 0; }   // the quick reading is not built
 static inline void Copy32(char*, const void*) {}
+static void MarkLineFeeds(const unsigned char*, std::size_t, uint64_t*) {}
 #endif
 
 // The commonest lines, for a loose read: whole in the buffer, no control
@@ -486,11 +535,29 @@ static inline void Copy32(char*, const void*) {}
 // member, which would then be read again for every line. The line at
 // buffer[pos] goes to record; pos moves past it and length says how long
 // it is.
+// With the buffer's line feeds marked (feeds), the next line's start is
+// taken from them, not from what this line holds: reading one line then
+// need not wait for the one before it.
 template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const void*)>
 [[gnu::always_inline]] static inline bool TakePlainLine(const unsigned char* buffer, std::size_t& pos,
                                                         std::size_t len, std::size_t width, char* record,
-                                                        std::size_t keep, std::size_t& length) {
+                                                        std::size_t keep, std::size_t& length,
+                                                        const uint64_t* feeds = nullptr) {
 #if defined(__SSE2__)
+  // The first line feed in the 128 bytes from pos.
+  std::size_t feed = 0;
+  if (feeds != nullptr) {
+    const uint64_t* const at = feeds + pos / 64;
+    const unsigned s = static_cast<unsigned>(pos % 64);
+    // Two words from bit s on (the shift in two steps stays below 64).
+    const uint64_t low = at[0] >> s | at[1] << 1 << (63 - s);
+    const uint64_t high = at[1] >> s | at[2] << 1 << (63 - s);
+    if ((low | high) == 0) return false;   // a long line: read on its own
+    const unsigned inLow = LowestBit(low | uint64_t{1} << 63);
+    const unsigned inHigh = 64 + LowestBit(high | uint64_t{1} << 63);
+    const unsigned none = 0u - static_cast<unsigned>(low == 0);
+    feed = inLow ^ ((inLow ^ inHigh) & none);
+  }
   const unsigned char* const data = buffer + pos;
   // The line end lies within the record's width, two bytes more for a CR LF.
   const std::size_t window = std::min(len - pos, width + 2);
@@ -588,7 +655,9 @@ template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const
   const std::size_t next = end + 1 + static_cast<std::size_t>(crLf);
   copyText(col, data + text, n);
   length = col + n;
-  pos += next;
+  // With the feeds marked, next is feed + 1: the line ends at its first
+  // line feed, every control byte before that having been a tab or the CR.
+  pos += feeds != nullptr ? feed + 1 : next;
   return true;
 #else
   (void)buffer, (void)pos, (void)len, (void)width, (void)record, (void)keep, (void)length;
@@ -602,13 +671,13 @@ template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const
                                                                std::size_t len, std::size_t width, char* first,
                                                                std::size_t stride, std::size_t count,
                                                                std::size_t keep, uint16_t* lengths,
-                                                               std::size_t& length) {
+                                                               std::size_t& length, const uint64_t* feeds) {
   // Locals, not the callers' places: stores into the records may alias
   // those, which would then go through memory for every line.
   std::size_t at = pos;
   std::size_t last = 0;
   std::size_t n = 0;
-  while (n < count && TakePlainLine<Below64, Copy32>(buffer, at, len, width, first + n * stride, keep, last))
+  while (n < count && TakePlainLine<Below64, Copy32>(buffer, at, len, width, first + n * stride, keep, last, feeds))
     lengths[n++] = static_cast<uint16_t>(last);
   pos = at;
   if (n != 0) length = last;
@@ -618,8 +687,10 @@ template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const
 #if defined(__SSE2__)
 static std::size_t TakePlainLinesSse2(const unsigned char* buffer, std::size_t& pos, std::size_t len,
                                       std::size_t width, char* first, std::size_t stride, std::size_t count,
-                                      std::size_t keep, uint16_t* lengths, std::size_t& length) {
-  return TakePlainLines<BelowSpace64, Copy32>(buffer, pos, len, width, first, stride, count, keep, lengths, length);
+                                      std::size_t keep, uint16_t* lengths, std::size_t& length,
+                                      const uint64_t* feeds) {
+  return TakePlainLines<BelowSpace64, Copy32>(buffer, pos, len, width, first, stride, count, keep, lengths, length,
+                                              feeds);
 }
 #endif
 #if defined(DOVRIN_AVX2_READING)
@@ -627,8 +698,9 @@ static std::size_t TakePlainLinesSse2(const unsigned char* buffer, std::size_t& 
                                                               std::size_t len, std::size_t width, char* first,
                                                               std::size_t stride, std::size_t count,
                                                               std::size_t keep, uint16_t* lengths,
-                                                              std::size_t& length) {
-  return TakePlainLines<BelowSpace64Avx2, Copy32Avx2>(buffer, pos, len, width, first, stride, count, keep, lengths, length);
+                                                              std::size_t& length, const uint64_t* feeds) {
+  return TakePlainLines<BelowSpace64Avx2, Copy32Avx2>(buffer, pos, len, width, first, stride, count, keep, lengths,
+                                                      length, feeds);
 }
 #endif
 
@@ -648,14 +720,13 @@ std::size_t LineSequentialFile::ReadPlainRecords(char* first, std::size_t stride
   std::size_t pos = readPos_;
   std::size_t length = 0;
 #if defined(DOVRIN_AVX2_READING)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  const std::size_t n = avx2 ? TakePlainLinesAvx2(buffer_, pos, readLen_, recordLength_, first, stride, count, keep,
-                                                  lengths, length)
-                             : TakePlainLinesSse2(buffer_, pos, readLen_, recordLength_, first, stride, count, keep,
-                                                  lengths, length);
+  const std::size_t n = HaveAvx2() ? TakePlainLinesAvx2(buffer_, pos, readLen_, recordLength_, first, stride, count,
+                                                        keep, lengths, length, lineFeeds_)
+                                   : TakePlainLinesSse2(buffer_, pos, readLen_, recordLength_, first, stride, count,
+                                                        keep, lengths, length, lineFeeds_);
 #else
-  const std::size_t n =
-      TakePlainLinesSse2(buffer_, pos, readLen_, recordLength_, first, stride, count, keep, lengths, length);
+  const std::size_t n = TakePlainLinesSse2(buffer_, pos, readLen_, recordLength_, first, stride, count, keep, lengths,
+                                           length, lineFeeds_);
 #endif
   if (n != 0) TookPlainRecords(pos, length);
   return n;

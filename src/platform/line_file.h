@@ -210,6 +210,11 @@ class LineSequentialFile {
   // to 128 bytes past the last one, and writing may spill there.
   static constexpr std::size_t kSpare = 256;
   unsigned char buffer_[kBufferSize + kSpare];
+  // One bit for each line feed read into buffer_ (and zeros for three
+  // words after the last), marked after each read for reading several
+  // plain lines at a time: where the next line starts is then known
+  // before the line itself has been looked at.
+  uint64_t lineFeeds_[kBufferSize / 64 + 4];
 };
 
 }  // namespace dovrin
