@@ -4,7 +4,8 @@
 // stream has more) in writes of whole buffers, as the engine writes an
 // ordinary file. With "reserve", disk space is set aside ahead of the
 // writes as the engine does for a long ordinary-file output (8 MiB at a
-// time, the file not grown) and what is left is given back at the end.
+// time, the file not grown, on the file systems where it does so) and
+// what is left is given back at the end.
 //
 //   io_floor IN OUT OUT_BYTES [reserve]
 #include <fcntl.h>
@@ -53,13 +54,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: io_floor IN OUT OUT_BYTES [reserve]\n");
     return 2;
   }
-  reserve = argc == 5;
+
   const int in = ::open(argv[1], O_RDONLY);
   const int out = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0) {
     std::perror("io_floor");
     return 1;
   }
+  // Only where the engine sets space aside too.
+  reserve = argc == 5 && dovrin::GivesBackSpaceSetAside(out);
   std::size_t left = std::strtoull(argv[3], nullptr, 10);
   std::size_t filled = 0;
   for (;;) {
