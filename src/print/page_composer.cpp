@@ -208,19 +208,29 @@ void BlankBetweenColumns(PrintEngine& engine, int16_t row) {
   std::memcpy(engine.pageBuffer[row].c + engine.rowLength[row], kBlanks.c, sizeof kBlanks.c);
 }
 
-// A line of `length` characters now stands in the row and column given.
-void PlacedInColumn(PrintEngine& engine, const Placing& placing, ColumnPlace at, std::size_t length) {
-  const ColumnGeometry& g = placing.columns;
-  const std::size_t shown = length < g.width ? length : g.width;
-  uint16_t& rowLength = engine.rowLength[at.row];
+// n lines, of lengths[i] characters, now stand in the rows from at on in
+// at's column. The settings are taken into locals first: every character
+// stored into a row might otherwise change them, for all the compiler
+// knows.
+void PlacedInColumn(PrintEngine& engine, const Placing& placing, ColumnPlace at, const uint16_t* lengths,
+                    std::size_t n) {
+  if (n == 0) return;
+  const std::size_t width = placing.columns.width;
+  uint16_t* rowLength = engine.rowLength + at.row;
   if (at.column == 1) {
-    rowLength = static_cast<uint16_t>(shown);
+    for (std::size_t i = 0; i < n; ++i) rowLength[i] = static_cast<uint16_t>(std::min<std::size_t>(lengths[i], width));
   } else {
-    // The divider stands even beside an empty line.
-    engine.pageBuffer[at.row].c[g.divider] = placing.divider;
-    rowLength = static_cast<uint16_t>(shown > 0 ? g.secondColumn + shown : g.divider + 1);
+    const std::size_t second = placing.columns.secondColumn;
+    const std::size_t dividerAt = placing.columns.divider;
+    const char divider = placing.divider;
+    PageRow* row = engine.pageBuffer + at.row;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t shown = std::min<std::size_t>(lengths[i], width);
+      row[i].c[dividerAt] = divider;
+      rowLength[i] = static_cast<uint16_t>(shown > 0 ? second + shown : dividerAt + 1);
+    }
   }
-  engine.currentRow = static_cast<int16_t>(at.row + 1);
+  engine.currentRow = static_cast<int16_t>(at.row + n);
   engine.currentColumn = at.column;
 }
 
@@ -240,7 +250,8 @@ FileStatus ReadAndPlaceInColumns(PrintContext& ctx, const Placing& placing) {
   if (!status.Ok()) return status;
   const std::size_t length = text.LastRecordLength();
   if (!text.LastRecordPlain()) ReplaceFormFeeds(place, length < g.width ? length : g.width);
-  PlacedInColumn(engine, placing, at, length);
+  const uint16_t placed = static_cast<uint16_t>(length);
+  PlacedInColumn(engine, placing, at, &placed, 1);
   return status;
 }
 
@@ -261,8 +272,7 @@ void ReadPlainLinesIntoColumns(PrintContext& ctx, const Placing& placing) {
       first += g.secondColumn;
     }
     const std::size_t n = text.ReadPlainRecords(first, sizeof(PageRow), count, g.width, lengths);
-    for (std::size_t i = 0; i < n; ++i)
-      PlacedInColumn(engine, placing, {static_cast<int16_t>(at.row + i), at.column}, lengths[i]);
+    PlacedInColumn(engine, placing, at, lengths, n);
     if (n < count) return;
   }
 }
