@@ -648,10 +648,14 @@ template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const
   // LF or CR LF, worked out without a branch: one line in five may end
   // either way. The byte after a CR at the end of the data is a zero; one
   // past the window ends a line too long for the record, refused below.
-  const bool lf = data[end] == '\n';
-  const bool crLf = (data[end] == '\r') & (data[end + 1] == '\n');
+  // Both bytes as one value and one test of the outcome: tested apart, the
+  // compiler makes a branch of the CR.
+  const unsigned pair = static_cast<unsigned>(data[end]) | static_cast<unsigned>(data[end + 1]) << 8;
+  const bool lf = (pair & 0xFF) == '\n';
+  const bool crLf = pair == ('\r' | '\n' << 8);
   const std::size_t n = end - text;
-  if (!(lf | crLf) || col + n > width) return false;
+  const unsigned refused = static_cast<unsigned>(!(lf | crLf)) | static_cast<unsigned>(col + n > width);
+  if (refused != 0) return false;
   const std::size_t next = end + 1 + static_cast<std::size_t>(crLf);
   copyText(col, data + text, n);
   length = col + n;
