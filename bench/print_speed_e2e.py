@@ -22,7 +22,9 @@ then, in one run and on the same file:
 Each is run --repeats times; the best run counts (the machine may be busy).
 Reports MB/s of input, the ratios to cat and to the limit, and the peak
 resident memory of the process, and checks that dovrin printed what it was
-given. User and system times come from the kernel's accounting, which
+given. As a machine's speed may drift from one moment to the next, cat is
+run just before dovrin in each round, and the ratio of the two in each
+round is given too (median, lowest, highest). User and system times come from the kernel's accounting, which
 samples: on a busy machine they are rough.
 """
 import argparse
@@ -31,6 +33,7 @@ import pty
 import random
 import select
 import shutil
+import statistics
 import signal
 import subprocess
 import sys
@@ -227,14 +230,16 @@ def main():
 
         results = {"cat": [], "read+write": [], "rw+reserve": [], "pr -2": [], "dovrin": []}
         for _ in range(args.repeats):
+            # cat just before dovrin: the ratio of the two in one round is
+            # what a machine whose speed drifts still measures fairly.
             results["cat"].append(timed(["cat", path], os.path.join(work, "CAT.OUT")))
+            results["dovrin"].append(run_dovrin(program, work, name))
             floor_out = os.path.join(work, "FLOOR.OUT")
             for k, extra in (("read+write", []), ("rw+reserve", ["reserve"])):
                 if os.path.exists(floor_out):
                     os.remove(floor_out)   # as dovrin's output is: a new file each time
                 results[k].append(timed([floor, path, floor_out, str(stream_bytes)] + extra, os.devnull))
             results["pr -2"].append(timed(["pr", "-2", path], os.path.join(work, "PR.OUT")))
-            results["dovrin"].append(run_dovrin(program, work, name))
         out_mb = os.path.getsize(os.path.join(work, "DOVRIN.PRT")) / 1e6
 
         best = {k: min(v) for k, v in results.items()}   # the fastest run of each
@@ -248,6 +253,10 @@ def main():
                 k, seconds, user, system, mb / seconds, best["cat"][0] / seconds,
                 best["rw+reserve"][0] / seconds, rss))
         print("  dovrin wrote %.1f MB; %.2f times as fast as pr -2" % (out_mb, best["pr -2"][0] / best["dovrin"][0]))
+        paired = sorted(c[0] / d[0] for c, d in zip(results["cat"], results["dovrin"]))
+        print("  x cat in each round (cat just before dovrin): median %.3f, lowest %.3f, highest %.3f" % (
+            statistics.median(paired),
+            paired[0], paired[-1]))
         if out_mb < mb * 0.5:
             raise SystemExit("the printer stream is too short: the file was not printed")
     finally:
