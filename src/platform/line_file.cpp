@@ -645,11 +645,10 @@ template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const
       return false;
   }
 
-  // LF or CR LF, worked out without a branch: one line in five may end
-  // either way. The byte after a CR at the end of the data is a zero; one
-  // past the window ends a line too long for the record, refused below.
-  // Both bytes as one value and one test of the outcome: tested apart, the
-  // compiler makes a branch of the CR.
+  // LF or CR LF, from both bytes as one value and with one test: one line
+  // in five may end either way, and tested apart the CR became a branch.
+  // The byte after a CR at the end of the data is a zero; one past the
+  // window ends a line too long for the record, refused here too.
   const unsigned pair = static_cast<unsigned>(data[end]) | static_cast<unsigned>(data[end + 1]) << 8;
   const bool lf = (pair & 0xFF) == '\n';
   const bool crLf = pair == ('\r' | '\n' << 8);
