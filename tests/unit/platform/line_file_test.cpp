@@ -509,10 +509,6 @@ TEST(LineFile, OrdinaryFileOutputGrowsByWholePages) {
   EXPECT_EQ(testing::ReadWholeFile(dir.Path("OUT.PRT")), expected);
 }
 
-// A long output to an ordinary file has disk space set aside ahead of
-// what it wrote (where the file system offers that), and none of it is
-// left past the end once the file is closed or the stream ended on a
-// signal; the file holds exactly what was written either way.
 // Whether a long output to a file in dir has disk space set aside ahead.
 bool SpaceCanBeSetAsideIn(const TempDirectory& dir) {
   const int probe = ::open(dir.Path("PROBE").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -536,6 +532,10 @@ void WriteLinesUpTo(LineSequentialFile& file, std::size_t bytes, std::string& ex
   }
 }
 
+// A long output to an ordinary file has disk space set aside ahead of
+// what it wrote (where the file system offers that), and none of it is
+// left past the end once the file is closed or the stream ended on a
+// signal; the file holds exactly what was written either way.
 TEST(LineFile, LongOrdinaryFileOutputGivesBackTheSpaceSetAside) {
   TempDirectory dir;
   const bool reserving = SpaceCanBeSetAsideIn(dir);
