@@ -4,7 +4,7 @@
 # lower ones but never app/, and nothing includes a companion's folder.
 set -u
 src=${1:?usage: check_layering.sh SRC_DIR}
-order=(platform screenio run print screens app)
+order=(platform screenio run settings print batch screens app)
 rank() {
   local i
   for i in "${!order[@]}"; do [[ ${order[$i]} == "$1" ]] && { echo "$i"; return; }; done

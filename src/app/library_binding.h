@@ -25,9 +25,4 @@ bool BindLibrary(VivoraruBinding& binding, std::string& error);
 // The same from a given library path (the program passes its own).
 bool BindLibraryAt(VivoraruBinding& binding, const std::string& path, std::string& error);
 
-// Binds the platform services linked into this executable (tests, and the
-// build that links the library's routines in); WSIO is bound separately.
-// Defined in linked_services.cpp.
-void BindLinkedServices(VivoraruBinding& binding);
-
 }  // namespace dovrin

@@ -4,8 +4,8 @@
 // starts and handed on by reference; nothing is allocated after that.
 #pragma once
 
-#include "app/control_file.h"
 #include "app/library_binding.h"
+#include "batch/control_file.h"
 #include "print/print_engine.h"
 #include "run/configuration_record.h"
 #include "run/run_state.h"
@@ -25,6 +25,7 @@ class ProgramCallbacks : public PrintCallbacks {
   void ShowMainScreen() override;
   void LockConfigurationArea() override;
   void ClearMainScreenMessage() override;
+  void AfterFilePrinted() override;
 
  private:
   Program& program_;

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "app/configuration.h"
-#include "app/control_file.h"
 #include "app/end_of_run.h"
+#include "batch/control_file.h"
+#include "settings/configuration.h"
 
 namespace dovrin {
 
@@ -39,6 +39,8 @@ void ProgramCallbacks::ClearMainScreenMessage() {
   program_.mainScreen.state.map.BlankField(main_field::kMessage);
   program_.dialogue.lastShownScreen.Blank();
 }
+
+void ProgramCallbacks::AfterFilePrinted() { KeepMessageForNextDisplay(program_.run, program_.mainScreen); }
 
 void LockConfigurationArea(Program& p) {
   MainScreen& m = p.mainScreen;
@@ -127,7 +129,7 @@ bool MainLoopPass(Program& p) {
   if (p.run.outputPending) return true;
   if (p.run.fileName.Is("CTL")) {
     // END in the control file leaves through the exit path, as F3 does.
-    if (RunControlFile(p) == ControlFileOutcome::kEndOfProgram) return false;
+    if (RunControlFile(p.controlFile, p.print) == ControlFileOutcome::kEndOfProgram) return false;
   } else {
     // PrintOneFile flushes the output at the file's end, so what a file
     // produced is on its way before the next key is awaited.

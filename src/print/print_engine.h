@@ -66,6 +66,9 @@ class PrintCallbacks {
   // messageLine was shown once and has been blanked: blank the main screen's
   // message field too and have the whole screen redrawn at its next display.
   virtual void ClearMainScreenMessage() {}
+  // A file of a control file or selection has been printed (or was not
+  // found): what it left in messageLine is for the user to see.
+  virtual void AfterFilePrinted() {}
 };
 
 // What the output of the run is connected to; decides how it is closed.

@@ -22,4 +22,16 @@ struct VivoraruBinding {
   void* library = nullptr;  // the dlopen handle, kept for the whole run
 };
 
+// Binds the platform services linked into this executable (tests, the
+// build that links the library's routines in, dovrin-print); WSIO is bound
+// separately. Inline, so that a program that binds by name only and never
+// calls it needs none of these symbols at link time.
+inline void BindLinkedServices(VivoraruBinding& binding) {
+  binding.bitop = &BITOP;
+  binding.dosff = &DOSFF;
+  binding.dosFindFirst = &DOS_FIND_FIRST;
+  binding.dosFindNext = &DOS_FIND_NEXT;
+  binding.dosGetEnvString = &DOS_GET_ENV_STRING;
+}
+
 }  // namespace dovrin

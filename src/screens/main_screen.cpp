@@ -1,8 +1,5 @@
-// The main options screen: its description, fill and accept steps, and the
-// number conversion its numeric fields go through.
+// The main options screen: its description, fill and accept steps.
 #include "screens/main_screen.h"
-
-#include <cstring>
 
 namespace dovrin {
 
@@ -109,6 +106,12 @@ char ShownDigit(const Text<1>& t) { return t[0] == '0' ? ' ' : t[0]; }
 
 void SetOneCharacter(ScreenMap& map, int field, char c) { map.SetFieldText(field, std::string_view(&c, 1)); }
 
+// The field that shows each checked setting, in the order of SettingItem.
+constexpr int kFieldOfSetting[kCheckedSettings] = {
+    main_field::kBlankFileName, main_field::kStopBeforePrint, main_field::kColumns,
+    main_field::kLpi,           main_field::kCpi,             main_field::kPrintHeading,
+    main_field::kDuplex,        main_field::kOutput};
+
 auto MainSteps(Dialogue& d, MainScreen& screen, const MainScreenData& data) {
   return StepsOf([&] { FillMainScreen(screen, data); }, [&] { AcceptMainScreen(d, screen, data); });
 }
@@ -166,7 +169,6 @@ void AcceptMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& dat
     d.run.messageLine.Assign(message);
     MarkFieldInError(d, st, field);
   };
-  auto yesNo = [](const Text<1>& t) { return t.Is("Y") || t.Is("N"); };
 
   // Store everything first, then check.
   d.run.fileName.Assign(m.FieldText(kFileName).substr(0, 30));
@@ -184,20 +186,14 @@ void AcceptMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& dat
   if (!ConvertNumber(m.FieldText(kDetailFont), s.detailFont.c, 2))
     fail(main_message::kConversionFailed, kDetailFont);
 
-  if (!yesNo(s.blankFileName)) fail(main_message::kYesNo, kBlankFileName);
-  if (!yesNo(s.stopBeforePrint)) fail(main_message::kYesNo, kStopBeforePrint);
-  if (!s.columns.Is("1") && !s.columns.Is("2")) fail(main_message::kColumns, kColumns);
-  auto oneToFour = [](const Text<1>& t) { return t[0] >= '1' && t[0] <= '4'; };
-  if (!oneToFour(s.lpiCode)) fail(main_message::kLpi, kLpi);
-  if (!oneToFour(s.cpiCode)) fail(main_message::kCpi, kCpi);
-  if (!yesNo(s.printHeading)) fail(main_message::kYesNo, kPrintHeading);
-  if (!yesNo(s.duplex)) fail(main_message::kYesCommaNo, kDuplex);
-
   d.run.configFileName.Assign(m.FieldText(kConfigFileName));
   s.diskFileName.Assign(m.FieldText(kDiskFileName));
   s.printerPort.Assign(m.FieldText(kPrinterPort));
   s.output.Assign(m.FieldText(kOutput));
-  if (!s.output.Is("D") && !s.output.Is("P")) fail(main_message::kOutput, kOutput);
+
+  SettingRefusal refused[kCheckedSettings];
+  const int count = CheckSettings(s, refused);
+  for (int k = 0; k < count; ++k) fail(refused[k].message, kFieldOfSetting[static_cast<int>(refused[k].item)]);
 }
 
 int16_t RunMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& data) {
@@ -217,82 +213,6 @@ void PlaceCursorOnFileName(MainScreen& screen) {
 
 void KeepMessageForNextDisplay(const RunState& run, MainScreen& screen) {
   if (!run.messageLine.IsBlank()) screen.state.messageCount = 0;
-}
-
-bool ConvertNumber(std::string_view fieldText, char* settingsField, int digits) {
-  // The text at the start of an 80-character work area; only its first 20
-  // characters are examined.
-  constexpr int kExamined = 20;
-  char w[80];
-  std::memset(w, ' ', sizeof w);
-  if (!fieldText.empty()) std::memcpy(w, fieldText.data(), fieldText.size() < sizeof w ? fieldText.size() : sizeof w);
-  auto digitAt = [&](int k) { return w[k] >= '0' && w[k] <= '9'; };
-  auto isDigit = [&](int k) { return k < kExamined && digitAt(k); };
-  // A comma between two digits is skipped.
-  auto isInnerComma = [&](int k) {
-    return k > 0 && k + 1 < kExamined && w[k] == ',' && digitAt(k - 1) && digitAt(k + 1);
-  };
-
-  int i = 0;
-  while (i < kExamined && (w[i] == ' ' || w[i] == '$' || w[i] == '*' || w[i] == '\0')) ++i;
-  bool negative = false;
-  bool leadingSign = false;
-  if (i < kExamined && (w[i] == '+' || w[i] == '-')) {
-    negative = w[i] == '-';
-    leadingSign = true;
-    ++i;
-  }
-  // Digits, a comma between two of them skipped, at most `limit` of them.
-  auto takeDigits = [&](int limit, uint64_t& value) {
-    int taken = 0;
-    while (i < kExamined && taken < limit) {
-      if (isDigit(i)) {
-        value = value * 10 + static_cast<uint64_t>(w[i] - '0');
-        ++taken;
-        ++i;
-      } else if (isInnerComma(i)) {
-        ++i;
-      } else {
-        break;
-      }
-    }
-    return taken;
-  };
-  uint64_t integer = 0;
-  bool valid = takeDigits(13, integer) < 13;
-  uint64_t fraction = 0;   // five decimal places
-  if (i < kExamined && w[i] == '.') {
-    ++i;
-    for (int k = takeDigits(5, fraction); k < 5; ++k) fraction *= 10;
-  }
-  if (!leadingSign && i < kExamined) {
-    if (w[i] == '+' || w[i] == '-') {
-      negative = w[i] == '-';
-      ++i;
-    } else if (i + 1 < kExamined && ((w[i] == 'C' && w[i + 1] == 'R') || (w[i] == 'D' && w[i + 1] == 'B'))) {
-      negative = true;
-      i += 2;
-    }
-  }
-  while (i < kExamined && (w[i] == ' ' || w[i] == '\0')) ++i;
-  if (i < kExamined) valid = false;
-  if (!valid) {
-    integer = 0;
-    fraction = 0;
-    negative = false;
-  }
-
-  uint64_t stored = integer;
-  uint64_t modulus = 1;
-  for (int k = 0; k < digits; ++k) modulus *= 10;
-  stored %= modulus;
-  uint64_t rest = stored;
-  for (int k = digits - 1; k >= 0; --k) {
-    settingsField[k] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  }
-  const bool zero = integer == 0 && fraction == 0;
-  return valid && stored == integer && fraction == 0 && (!negative || zero);
 }
 
 }  // namespace dovrin

@@ -9,6 +9,7 @@
 #include "print/print_engine.h"
 #include "run/configuration_record.h"
 #include "screens/dialogue.h"
+#include "settings/settings_checks.h"
 
 namespace dovrin {
 
@@ -51,17 +52,6 @@ constexpr int kLastListLine = 53;
 
 constexpr int kMainScreenFields = 106;
 
-// Messages of the main options screen's validation.
-namespace main_message {
-constexpr std::string_view kConversionFailed = "Numeric conversion failed";
-constexpr std::string_view kYesNo = "Invalid Response (MUST be a 'Y' or 'N').";
-constexpr std::string_view kYesCommaNo = "Invalid Response (MUST be a 'Y', or 'N').";
-constexpr std::string_view kColumns = "Invalid Nr of Columns (MUST be either a 1 or 2).";
-constexpr std::string_view kLpi = "Invalid LPI (MUST be a 1, or 2, 3, or 4).";
-constexpr std::string_view kCpi = "Invalid CPI (MUST be a 1, or 2, 3, or 4).";
-constexpr std::string_view kOutput = "Invalid Output (MUST be either a 'D' or 'P').";
-}  // namespace main_message
-
 constexpr std::string_view kConfigurationPrompt = "Enter Configuration Path and File Name:";
 
 struct MainScreen {
@@ -95,12 +85,5 @@ void PlaceCursorOnFileName(MainScreen& screen);
 // found, a write that failed) reaches the next display instead of being
 // cleared unseen by the next read.
 void KeepMessageForNextDisplay(const RunState& run, MainScreen& screen);
-
-// Converts a field's text into a settings field of `digits` digits (1 or
-// 2), which always receives the last digits of the integer part. Returns
-// false when the conversion fails: the text is no number, or the stored
-// digits do not equal its value (a negative value, a fraction, too many
-// digits).
-bool ConvertNumber(std::string_view fieldText, char* settingsField, int digits);
 
 }  // namespace dovrin

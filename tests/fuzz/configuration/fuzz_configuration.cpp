@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/configuration.h"
+#include "settings/configuration.h"
 #include "print/print_engine.h"
 #include "run/configuration_record.h"
 #include "run/run_state.h"

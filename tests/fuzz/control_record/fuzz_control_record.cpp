@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/control_file.h"
+#include "batch/control_file.h"
 
 namespace {
 

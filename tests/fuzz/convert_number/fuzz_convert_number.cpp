@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "screens/main_screen.h"
+#include "settings/settings_checks.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The control file: its records read one by one, the settings they leave
 // behind, and whole runs of DOVRIN.CTL from the main screen over the real
 // screen handler and print engine.
-#include "app/control_file.h"
+#include "batch/control_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/configuration.h"
+#include "settings/configuration.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

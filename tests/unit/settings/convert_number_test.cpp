@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "screens/main_screen.h"
+#include "settings/settings_checks.h"
 
 namespace dovrin {
 namespace {

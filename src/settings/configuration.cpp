@@ -7,7 +7,7 @@
 // A FIFO, which the lookup passes over too, is refused with its own status
 // (9/029): a writer that sends nothing would stop the run at its first
 // read, and a writer-less one would pass for an empty file.
-#include "app/configuration.h"
+#include "settings/configuration.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,13 +2,13 @@
 // passes over the file, one that checks every record up to END and one
 // that prints, so that a mistake in the tenth record is found before the
 // first file reaches the printer.
-#include "app/control_file.h"
+#include "batch/control_file.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "app/program.h"
+#include "print/print_engine.h"
 
 namespace dovrin {
 
@@ -116,8 +116,8 @@ enum class Pass : uint8_t { kCheck, kPrint };
 
 // Opens DOVRIN.CTL as a PC user names it; false with the message set when
 // it cannot be opened.
-bool OpenControlFile(Program& p) {
-  LineSequentialFile& file = p.controlFile.file;
+bool OpenControlFile(ControlFile& control, PrintContext& p) {
+  LineSequentialFile& file = control.file;
   file.nameField.Assign("DOVRIN.CTL");
   const FileStatus status = file.OpenInputIgnoringCase();
   if (status.Ok()) return true;
@@ -136,8 +136,7 @@ enum class PassEnd : uint8_t {
 // One pass over the open control file: the check pass stops at the first
 // invalid record with its message, or at END; the print pass also applies
 // each record's parameters and prints its file.
-PassEnd ReadRecords(Program& p, Pass pass) {
-  ControlFile& control = p.controlFile;
+PassEnd ReadRecords(ControlFile& control, PrintContext& p, Pass pass) {
   LineSequentialFile& file = control.file;
   std::size_t lineNumber = 0;
   bool restOfComment = false;   // the record continues a comment's long line
@@ -181,8 +180,8 @@ PassEnd ReadRecords(Program& p, Pass pass) {
         if (pass == Pass::kPrint) {
           ApplyControlRecord(record, p.config.settings);
           p.run.fileName = record.fileName;
-          PrintOneFile(p.print);
-          KeepMessageForNextDisplay(p.run, p.mainScreen);
+          PrintOneFile(p);
+          p.callbacks.AfterFilePrinted();
         }
         break;
     }
@@ -253,10 +252,10 @@ Text<80> InvalidRecordMessage(std::size_t lineNumber, std::string_view word) {
   return message;
 }
 
-ControlFileOutcome RunControlFile(Program& p) {
-  LineSequentialFile& file = p.controlFile.file;
-  if (!OpenControlFile(p)) return ControlFileOutcome::kBackToMainScreen;
-  const PassEnd checked = ReadRecords(p, Pass::kCheck);
+ControlFileOutcome RunControlFile(ControlFile& control, PrintContext& p) {
+  LineSequentialFile& file = control.file;
+  if (!OpenControlFile(control, p)) return ControlFileOutcome::kBackToMainScreen;
+  const PassEnd checked = ReadRecords(control, p, Pass::kCheck);
   file.Close();
   if (checked == PassEnd::kStopped) return ControlFileOutcome::kBackToMainScreen;
 
@@ -264,7 +263,7 @@ ControlFileOutcome RunControlFile(Program& p) {
   // the check pass read.
   PassEnd printed = PassEnd::kStopped;
   if (file.OpenInput().Ok()) {
-    printed = ReadRecords(p, Pass::kPrint);
+    printed = ReadRecords(control, p, Pass::kPrint);
     file.Close();
   } else {
     p.run.messageLine = FileErrorMessage(file.InternalName(), file.Status());

@@ -4,7 +4,7 @@
 #pragma once
 #include <unistd.h>
 
-#include "app/library_binding.h"
+#include "run/vivoraru_services.h"
 #include "platform/fixed_text.h"
 #include "run/configuration_record.h"
 #include "run/run_state.h"

@@ -18,11 +18,10 @@
 
 #include "platform/fixed_text.h"
 #include "platform/line_file.h"
+#include "print/print_engine.h"
 #include "run/configuration_record.h"
 
 namespace dovrin {
-
-struct Program;
 
 namespace control_message {
 constexpr std::string_view kNotFound = "DOVRIN.CTL not found";
@@ -73,7 +72,8 @@ void ApplyControlRecord(const ControlRecord& record, PrintSettings& settings);
 // "DOVRIN.CTL line N: invalid WORD", cut to the message line.
 Text<80> InvalidRecordMessage(std::size_t lineNumber, std::string_view word);
 
-// The control file and the record being read; part of the Program.
+// The control file and the record being read; part of the program's
+// working area.
 struct ControlFile {
   static constexpr std::size_t kRecordLength = 200;
   LineSequentialFile file{"XELCTL", kRecordLength};
@@ -89,8 +89,8 @@ enum class ControlFileOutcome : uint8_t {
 };
 
 // Checks DOVRIN.CTL, then prints every file it names with PrintOneFile,
-// the settings changed as its records say. fileName is "CTL" again
-// afterwards.
-ControlFileOutcome RunControlFile(Program& program);
+// the settings changed as its records say, and tells the callbacks after
+// each file. fileName is "CTL" again afterwards.
+ControlFileOutcome RunControlFile(ControlFile& control, PrintContext& ctx);
 
 }  // namespace dovrin
