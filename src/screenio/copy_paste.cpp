@@ -2,6 +2,7 @@
 // program, and the shared pickup buffer that all programs using the handler
 // on the machine see. A copy takes what the screen shows from the cursor to
 // the end of its field; a paste types the characters as the user would.
+#include <cstdio>
 #include <cstring>
 
 #include "screenio/screen_handler.h"
@@ -40,12 +41,28 @@ void ScreenHandler::LocalCopy() {
   localCopyLength_ = length;
 }
 
+void ScreenHandler::NotePickupRefused() {
+  if (!pickupNoteDue_) return;
+  pickupNoteDue_ = false;
+  char note[kScreenColumns + 1];
+  const char* why = pickup_.Refusal() == PickupRefusal::NotTheUsers ? "is not yours" : "cannot be made";
+  std::snprintf(note, sizeof note, "Shared copy and paste are off: %s %s", pickup_.ShownPath(), why);
+  ShowNote(note);
+}
+
+// An unavailable block does nothing (the first time it says why); a block
+// whose lock another program holds past the wait limit gives up the copy
+// or paste with a beep.
 void ScreenHandler::SharedCopy() {
   PickupBlock block;
   int length = 0;
   if (!CopyFromScreen(block.text, length)) return;
+  if (!pickup_.Available()) {
+    NotePickupRefused();
+    return;
+  }
   block.length = static_cast<uint16_t>(length);
-  pickup_.Write(block);
+  if (!pickup_.Write(block)) BeepOnce();
 }
 
 void ScreenHandler::LocalPaste() {
@@ -55,8 +72,15 @@ void ScreenHandler::LocalPaste() {
 
 void ScreenHandler::SharedPaste() {
   EmptyStack();
+  if (!pickup_.Available()) {
+    NotePickupRefused();
+    return;
+  }
   PickupBlock block;
-  if (!pickup_.Read(block)) return;
+  if (!pickup_.Read(block)) {
+    BeepOnce();
+    return;
+  }
   // Another program wrote the block: a length beyond its 80 characters
   // pastes the 80.
   Paste(block.text, block.length > kPickupCharacters ? kPickupCharacters : block.length);

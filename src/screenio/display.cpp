@@ -47,7 +47,7 @@ void ScreenHandler::FirstCallInitialisation() {
     image_[i * 2 + 1] = kBlankAttribute;
   }
   // Unavailable, the shared copy and paste do nothing for the whole run.
-  if (build_ == HandlerBuild::Library) pickup_.Open(pickupName_);
+  if (build_ == HandlerBuild::Library) pickupNoteDue_ = !pickup_.Open(pickupName_);
   ApplyOptions();
 
   int rows = console_.Rows();
@@ -306,10 +306,28 @@ void ScreenHandler::FullRepaint() {
     image_[cell * 2] = inMap ? map_[cell * 2] : kBlank;
     image_[cell * 2 + 1] = inMap ? map_[cell * 2 + 1] : kBlankAttribute;
   }
+  noteShown_ = false;
   changedLow_ = kNoChange;
   changedHigh_ = -1;
   console_.SetCursorPosition(screenCursorRow_, screenCursorColumn_);
   console_.Show(image_, 0, kScreenCells * 2);
+}
+
+void ScreenHandler::ShowNote(const char* text) {
+  const std::size_t length = std::strlen(text);
+  for (int column = 0; column < kScreenColumns; ++column) {
+    const uint8_t c = static_cast<std::size_t>(column) < length ? static_cast<uint8_t>(text[column]) : kBlank;
+    WriteImageCell(kMapCells + column, c, defaultAttribute_);
+  }
+  ShowChangedRange();
+  noteShown_ = true;
+}
+
+void ScreenHandler::ClearNote() {
+  if (!noteShown_) return;
+  for (int column = 0; column < kScreenColumns; ++column) WriteImageCell(kMapCells + column, kBlank, kBlankAttribute);
+  ShowChangedRange();
+  noteShown_ = false;
 }
 
 void ScreenHandler::BeepOnce() {

@@ -99,6 +99,7 @@ KeyEvent ScreenHandler::ReadKey() {
       continue;
     }
     ctrlCPending_ = false;
+    ClearNote();
     return key;
   }
 }

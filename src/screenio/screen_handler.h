@@ -198,6 +198,13 @@ class ScreenHandler {
   // typed, one is refused or a field's last position is filled; the cursor
   // goes back to where the paste started.
   void Paste(const unsigned char* text, int length);
+  // The shared pickup block was refused at the first call: the first
+  // shared copy or paste says why on the screen's last line, once.
+  void NotePickupRefused();
+  // A note of the handler's own on the 25th line, below the map area; the
+  // next key takes it away.
+  void ShowNote(const char* text);
+  void ClearNote();
   void WriteScreenCapture();
   void WriteStateDump();
   void EscKey();
@@ -206,6 +213,8 @@ class ScreenHandler {
   const HandlerBuild build_;
   const char* const pickupName_;
   PickupBuffer pickup_;
+  bool pickupNoteDue_ = false;  // refused, and not yet said
+  bool noteShown_ = false;
   unsigned char localCopy_[kPickupCharacters];
   int localCopyLength_ = 0;
   int captureCounter_ = 999;   // the number of the last file written

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The handler's extras in the real program: text copied with keypad + in
 # one dovrin is pasted with keypad - in another through the user's shared
-# pickup block; the Ctrl+keypad keys copy and paste locally and capture the
+# pickup block (in the private runtime directory, this test's own); the Ctrl+keypad keys copy and paste locally and capture the
 # screen; Esc Ctrl+D writes a state dump and a further Esc starts the
 # command shell on the normal screen with the terminal as it was before the
 # program, and leaving the shell brings the form back repainted.
 source "$(dirname "$0")/program_common.bash"
 
-block=/dev/shm/SHAREMEM_CAP_GPICKUP.BUF.$(id -u)
+export XDG_RUNTIME_DIR=$work/run
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+block=$XDG_RUNTIME_DIR/SHAREMEM_CAP_GPICKUP.BUF
 token="pick$RANDOM$$"
 token=${token:0:12}
 

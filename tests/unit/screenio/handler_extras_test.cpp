@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -204,6 +209,120 @@ TEST(HandlerSharedCopy, AnUnusableBlockMakesSharedCopyAndPasteDoNothing) {
   EXPECT_EQ(rig.Beeps(), 0);
 }
 
+// The characters the handler showed on the screen's 25th line, one string
+// per show request that reached it.
+std::vector<std::string> ShownOnLastLine(const FakeConsole& console) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (const FakeConsole::ShowRequest& show : console.shows) {
+    std::string line;
+    for (int i = show.offset; i < show.offset + show.length && i < FakeConsole::kImageBytes; ++i, ++at) {
+      if (i >= 24 * 160 && i % 2 == 0) line.push_back(static_cast<char>(console.written[at]));
+    }
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(HandlerSharedCopy, ARefusedBlockIsNamedOnceOnTheLastLine) {
+  struct Case {
+    const char* name;
+    bool needsRoot;
+    // Puts a block nobody should use at `path` (an object's or a file's).
+    void (*squat)(const std::string& path);
+    const char* why;
+  };
+  const Case cases[] = {
+      {"another user's block", true,
+       [](const std::string& path) {
+         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(ftruncate(fd, 82), 0);
+         ASSERT_EQ(fchown(fd, 65534, 65534), 0);
+         close(fd);
+       },
+       "is not yours"},
+      {"a block the group may open", false,
+       [](const std::string& path) {
+         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(fchmod(fd, 0660), 0);
+         close(fd);
+       },
+       "is not yours"},
+      {"a symbolic link at its name", false,
+       [](const std::string& path) { ASSERT_EQ(::symlink("/etc/hostname", path.c_str()), 0); }, "is not yours"},
+      {"a place that cannot be made", false, [](const std::string&) {}, "cannot be made"},
+  };
+  for (const Case& c : cases) {
+    if (c.needsRoot && geteuid() != 0) {
+      std::printf("[  SKIPPED ] %s: needs root to give a file to another user\n", c.name);
+      continue;
+    }
+    SCOPED_TRACE(c.name);
+    TempDirectory place;
+    const std::string path = std::string(c.why) == "cannot be made" ? place.Path("missing/BLOCK")
+                                                                     : place.Path("BLOCK");
+    c.squat(path);
+    Rig rig(HandlerBuild::Library, {}, path.c_str());
+    rig.map.Add(2, 1, 10, 0, "text");
+    const int target = rig.map.Add(3, 1, 10, 0, "keep");
+    rig.Entry(Pos(2, 1), {kKeypadPlus, kKeypadMinus});
+    rig.Entry(Pos(3, 1), {kKeypadMinus, kKeypadPlus});
+    EXPECT_FALSE(rig.handler.SharedPickupAvailable());
+    EXPECT_EQ(rig.map.Text(target), "keep      ");
+    EXPECT_EQ(rig.Beeps(), 0);
+    // Said once, at the first shared copy, and gone at the next key.
+    std::string note = "Shared copy and paste are off: " + path + " " + c.why;
+    note.resize(80, ' ');
+    const std::vector<std::string> shown = ShownOnLastLine(rig.console);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], note);
+    EXPECT_EQ(shown[1], std::string(80, ' '));
+    EXPECT_EQ(rig.console.Line(24), std::string(80, ' '));
+  }
+}
+
+TEST(HandlerSharedCopy, ALockHeldTooLongGivesUpWithABeep) {
+  TestPickupName shared;
+  Rig rig(HandlerBuild::Library, {}, shared.c_str());
+  rig.map.Add(2, 1, 10, 0, "new");
+  const int target = rig.map.Add(3, 1, 10, 0, "keep");
+  PickupBuffer outside;
+  ASSERT_TRUE(outside.Open(shared.c_str()));
+  PickupBlock old{};
+  old.length = 3;
+  std::memcpy(old.text, "old", 3);
+  ASSERT_TRUE(outside.Write(old));
+  // Another program holds the lock for three seconds.
+  const int holder = shm_open(shared.c_str(), O_RDWR, 0);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  std::thread release([holder] {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    flock(holder, LOCK_UN);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  rig.Entry(Pos(2, 1), {kKeypadPlus});
+  EXPECT_EQ(rig.Beeps(), 1);
+  rig.Entry(Pos(3, 1), {kKeypadMinus});
+  EXPECT_EQ(rig.Beeps(), 1);
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(rig.map.Text(target), "keep      ");
+  // Each gave up after the wait limit, not at once and not when the lock came free.
+  EXPECT_GE(waited, 2 * PickupBuffer::kLockWaitMilliseconds / 1000.0 - 0.05);
+  EXPECT_LT(waited, 3.0);
+  release.join();
+  close(holder);
+  // The lock free again, the old block is there and copying works.
+  rig.Entry(Pos(3, 1), {kKeypadMinus});
+  EXPECT_EQ(rig.map.Text(target), "oldp      ");
+  rig.Entry(Pos(2, 1), {kKeypadPlus});
+  rig.Entry(Pos(3, 5), {kKeypadMinus});
+  EXPECT_EQ(rig.map.Text(target), "oldpnew   ");
+  EXPECT_EQ(rig.Beeps(), 0);
+}
+
 TEST(HandlerSharedCopy, ABlockCutShortByAnotherProgramPastesNothing) {
   TestPickupName shared;
   Rig rig(HandlerBuild::Library, {}, shared.c_str());
@@ -237,6 +356,40 @@ TEST(PickupBuffer, CreatedForTheUserAloneWithLengthZero) {
   char name[64];
   PickupBuffer::UserBlockName(name, sizeof name);
   EXPECT_EQ(std::string(name), "/SHAREMEM_CAP_GPICKUP.BUF." + std::to_string(getuid()));
+}
+
+TEST(PickupBuffer, LivesInThePrivateRuntimeDirectoryWhenThereIsOne) {
+  char objectName[64];
+  PickupBuffer::UserBlockName(objectName, sizeof objectName);
+  TempDirectory runtime;
+  const std::string open = runtime.MakeDirectory("open");
+  ASSERT_EQ(::chmod(runtime.Path().c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(open.c_str(), 01777), 0);
+  struct Case {
+    std::optional<std::string> xdg;
+    std::string place;
+  };
+  const Case cases[] = {
+      {runtime.Path(), runtime.Path("SHAREMEM_CAP_GPICKUP.BUF")},
+      {std::nullopt, objectName},
+      {"", objectName},
+      {"relative/dir", objectName},
+      {open, objectName},                      // others may make files there
+      {runtime.Path("none"), objectName},      // no such directory
+  };
+  for (const Case& c : cases) {
+    EnvironmentGuard xdg("XDG_RUNTIME_DIR", c.xdg);
+    char place[256];
+    PickupBuffer::UserBlockPlace(place, sizeof place);
+    EXPECT_EQ(std::string(place), c.place) << c.xdg.value_or("(unset)");
+  }
+  // The block made there is the user's alone.
+  PickupBuffer buffer;
+  ASSERT_TRUE(buffer.Open(runtime.Path("SHAREMEM_CAP_GPICKUP.BUF").c_str()));
+  struct stat st;
+  ASSERT_EQ(::stat(runtime.Path("SHAREMEM_CAP_GPICKUP.BUF").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_size, 82);
 }
 
 // ---- capture and dump files ----
