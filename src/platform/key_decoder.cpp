@@ -26,6 +26,8 @@ namespace dovrin {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
+// Of a device-attributes answer, this many parameter bytes are kept.
+constexpr std::size_t kAttributesKept = 64;
 
 // Modifier bits as terminals count them (the parameter minus 1).
 enum TermMods : uint8_t { kModShift = 1, kModAlt = 2, kModCtrl = 4 };
@@ -105,18 +107,24 @@ constexpr PcKey kPcKeys[] = {
     {TermKey::Kp9, '9', 0x49, 0x49, 0x84, 0x49},
 };
 
-// Which terminals a sequence belongs to, where two of them disagree.
-enum class Profile : uint8_t { Any, Xterm, Linux };
+// Which terminals a sequence belongs to, where they disagree: a set of
+// TerminalKind bits.
+enum Profile : uint8_t {
+  kXterm = 1 << static_cast<int>(TerminalKind::Xterm),
+  kLinux = 1 << static_cast<int>(TerminalKind::LinuxConsole),
+  kPutty = 1 << static_cast<int>(TerminalKind::Putty),
+  kAny = kXterm | kLinux | kPutty,
+};
 
 struct Sequence {
   const char* bytes;   // '_' modifier parameter, '#' key number
   TermKey key;
   uint8_t mods;        // modifiers the sequence itself stands for
-  Profile profile = Profile::Any;
+  uint8_t profile = kAny;
 };
 
 // Every key sequence of xterm (normal and application modes), tmux, urxvt,
-// the Linux console, modifyOtherKeys and the kitty protocol. The tilde
+// the Linux console, PuTTY, modifyOtherKeys and the kitty protocol. The tilde
 // keys (CSI n ~) come from kTildeKeys below, in all their modifier forms.
 constexpr Sequence kSequences[] = {
     // Cursor keys, Home, End, keypad 5: CSI and SS3, with modifiers.
@@ -128,7 +136,10 @@ constexpr Sequence kSequences[] = {
     {"\033[F", TermKey::End, 0}, {"\033[1;_F", TermKey::End, 0},
     {"\033[E", TermKey::Begin, 0}, {"\033[1;_E", TermKey::Begin, 0},
     {"\033OA", TermKey::Up, 0}, {"\033OB", TermKey::Down, 0},
-    {"\033OC", TermKey::Right, 0}, {"\033OD", TermKey::Left, 0},
+    {"\033OC", TermKey::Right, 0, kXterm | kLinux}, {"\033OD", TermKey::Left, 0, kXterm | kLinux},
+    // PuTTY (cursor keys in normal mode, as the program leaves them):
+    // Ctrl+arrows are SS3.
+    {"\033OC", TermKey::Right, kModCtrl, kPutty}, {"\033OD", TermKey::Left, kModCtrl, kPutty},
     {"\033OH", TermKey::Home, 0}, {"\033OF", TermKey::End, 0},
     {"\033OE", TermKey::Begin, 0},
     // urxvt: Shift+arrows CSI a-d, Ctrl+arrows SS3 a-d.
@@ -137,15 +148,18 @@ constexpr Sequence kSequences[] = {
     {"\033Oa", TermKey::Up, kModCtrl}, {"\033Ob", TermKey::Down, kModCtrl},
     {"\033Oc", TermKey::Right, kModCtrl}, {"\033Od", TermKey::Left, kModCtrl},
     // F1 to F4: SS3 (xterm, tmux), CSI (kitty up to 0.26), with modifiers.
+    // SS3 P stays F1 everywhere: it is NumLock on PuTTY's and the Linux
+    // console's keypad, which the PC never reports, and F1 in PuTTY's
+    // "Xterm R6" mode.
     {"\033OP", TermKey::F1, 0}, {"\033[P", TermKey::F1, 0}, {"\033[1;_P", TermKey::F1, 0},
     {"\033O_P", TermKey::F1, 0},
-    {"\033OQ", TermKey::F2, 0, Profile::Xterm}, {"\033[Q", TermKey::F2, 0},
+    {"\033OQ", TermKey::F2, 0, kXterm}, {"\033[Q", TermKey::F2, 0},
     {"\033[1;_Q", TermKey::F2, 0}, {"\033O_Q", TermKey::F2, 0},
     // CSI 1;5R is also a cursor-position report; the program never asks
     // for one, so it is Ctrl+F3.
-    {"\033OR", TermKey::F3, 0, Profile::Xterm}, {"\033[R", TermKey::F3, 0},
+    {"\033OR", TermKey::F3, 0, kXterm}, {"\033[R", TermKey::F3, 0},
     {"\033[1;_R", TermKey::F3, 0}, {"\033O_R", TermKey::F3, 0},
-    {"\033OS", TermKey::F4, 0, Profile::Xterm}, {"\033[S", TermKey::F4, 0},
+    {"\033OS", TermKey::F4, 0, kXterm}, {"\033[S", TermKey::F4, 0},
     {"\033[1;_S", TermKey::F4, 0}, {"\033O_S", TermKey::F4, 0},
     // Linux console F1 to F5.
     {"\033[[A", TermKey::F1, 0}, {"\033[[B", TermKey::F2, 0}, {"\033[[C", TermKey::F3, 0},
@@ -156,7 +170,7 @@ constexpr Sequence kSequences[] = {
     // Application keypad: xterm, tmux, urxvt (with modifiers: SS3 5 k).
     {"\033Oj", TermKey::KpStar, 0}, {"\033O_j", TermKey::KpStar, 0},
     {"\033Ok", TermKey::KpPlus, 0}, {"\033O_k", TermKey::KpPlus, 0},
-    {"\033Ol", TermKey::KpComma, 0, Profile::Xterm}, {"\033O_l", TermKey::KpComma, 0, Profile::Xterm},
+    {"\033Ol", TermKey::KpComma, 0, kXterm}, {"\033O_l", TermKey::KpComma, 0, kXterm},
     {"\033Om", TermKey::KpMinus, 0}, {"\033O_m", TermKey::KpMinus, 0},
     {"\033On", TermKey::KpDot, 0}, {"\033O_n", TermKey::KpDot, 0},
     {"\033Oo", TermKey::KpSlash, 0}, {"\033O_o", TermKey::KpSlash, 0},
@@ -166,9 +180,10 @@ constexpr Sequence kSequences[] = {
     {"\033Os", TermKey::Kp3, 0}, {"\033Ot", TermKey::Kp4, 0}, {"\033Ou", TermKey::Kp5, 0},
     {"\033Ov", TermKey::Kp6, 0}, {"\033Ow", TermKey::Kp7, 0}, {"\033Ox", TermKey::Kp8, 0},
     {"\033Oy", TermKey::Kp9, 0},
-    // Linux console application keypad: + - * / are SS3 l, S, R, Q.
-    {"\033Ol", TermKey::KpPlus, 0, Profile::Linux}, {"\033OS", TermKey::KpMinus, 0, Profile::Linux},
-    {"\033OR", TermKey::KpStar, 0, Profile::Linux}, {"\033OQ", TermKey::KpSlash, 0, Profile::Linux},
+    // Application keypad of the Linux console and of PuTTY's default
+    // "ESC [n~" mode: + - * / are SS3 l, S, R, Q.
+    {"\033Ol", TermKey::KpPlus, 0, kLinux | kPutty}, {"\033OS", TermKey::KpMinus, 0, kLinux | kPutty},
+    {"\033OR", TermKey::KpStar, 0, kLinux | kPutty}, {"\033OQ", TermKey::KpSlash, 0, kLinux | kPutty},
     // modifyOtherKeys (CSI 27;m;c~, and its CSI c;m u form) and kitty.
     {"\033[27;_;#~", TermKey::Char, 0},
     {"\033[#u", TermKey::Char, 0},
@@ -181,7 +196,7 @@ struct TildeKey {
   const char* number;
   TermKey key;
   uint8_t mods;
-  Profile profile = Profile::Any;
+  uint8_t profile = kAny;
 };
 
 constexpr TildeKey kTildeKeys[] = {
@@ -192,18 +207,18 @@ constexpr TildeKey kTildeKeys[] = {
     {"14", TermKey::F4, 0}, {"15", TermKey::F5, 0}, {"17", TermKey::F6, 0},
     {"18", TermKey::F7, 0}, {"19", TermKey::F8, 0}, {"20", TermKey::F9, 0},
     {"21", TermKey::F10, 0}, {"23", TermKey::F11, 0}, {"24", TermKey::F12, 0},
-    // urxvt and the kernel's own keymap: Shift+F3 to Shift+F10 (Shift+F1
-    // and Shift+F2 are 23~ and 24~, the same as F11 and F12, which give
-    // the same key codes).
-    {"25", TermKey::F3, kModShift, Profile::Xterm}, {"26", TermKey::F4, kModShift, Profile::Xterm},
-    {"28", TermKey::F5, kModShift, Profile::Xterm}, {"29", TermKey::F6, kModShift, Profile::Xterm},
-    {"31", TermKey::F7, kModShift, Profile::Xterm}, {"32", TermKey::F8, kModShift, Profile::Xterm},
-    {"33", TermKey::F9, kModShift, Profile::Xterm}, {"34", TermKey::F10, kModShift, Profile::Xterm},
+    // urxvt, PuTTY and the kernel's own keymap: Shift+F3 to Shift+F10
+    // (Shift+F1 and Shift+F2 are 23~ and 24~, the same as F11 and F12,
+    // which give the same key codes).
+    {"25", TermKey::F3, kModShift, kXterm | kPutty}, {"26", TermKey::F4, kModShift, kXterm | kPutty},
+    {"28", TermKey::F5, kModShift, kXterm | kPutty}, {"29", TermKey::F6, kModShift, kXterm | kPutty},
+    {"31", TermKey::F7, kModShift, kXterm | kPutty}, {"32", TermKey::F8, kModShift, kXterm | kPutty},
+    {"33", TermKey::F9, kModShift, kXterm | kPutty}, {"34", TermKey::F10, kModShift, kXterm | kPutty},
     // The Linux console with kbd's keymaps: Shift+F1 to Shift+F8.
-    {"25", TermKey::F1, kModShift, Profile::Linux}, {"26", TermKey::F2, kModShift, Profile::Linux},
-    {"28", TermKey::F3, kModShift, Profile::Linux}, {"29", TermKey::F4, kModShift, Profile::Linux},
-    {"31", TermKey::F5, kModShift, Profile::Linux}, {"32", TermKey::F6, kModShift, Profile::Linux},
-    {"33", TermKey::F7, kModShift, Profile::Linux}, {"34", TermKey::F8, kModShift, Profile::Linux},
+    {"25", TermKey::F1, kModShift, kLinux}, {"26", TermKey::F2, kModShift, kLinux},
+    {"28", TermKey::F3, kModShift, kLinux}, {"29", TermKey::F4, kModShift, kLinux},
+    {"31", TermKey::F5, kModShift, kLinux}, {"32", TermKey::F6, kModShift, kLinux},
+    {"33", TermKey::F7, kModShift, kLinux}, {"34", TermKey::F8, kModShift, kLinux},
 };
 
 struct TildeForm {
@@ -451,7 +466,7 @@ struct CompiledSequence {
   std::string bytes;
   TermKey key;
   uint8_t mods;
-  Profile profile;
+  uint8_t profile;
 };
 
 const std::vector<CompiledSequence>& AllSequences() {
@@ -469,8 +484,8 @@ const std::vector<CompiledSequence>& AllSequences() {
   return all;
 }
 
-bool InProfile(Profile p, bool onLinuxConsole) {
-  return p == Profile::Any || (p == Profile::Linux) == onLinuxConsole;
+bool InProfile(uint8_t profile, TerminalKind terminal) {
+  return (profile & (1 << static_cast<int>(terminal))) != 0;
 }
 
 struct SequenceMatch {
@@ -482,11 +497,11 @@ struct SequenceMatch {
 
 // Matches a key sequence starting at text[at] (an ESC followed by '[' or
 // 'O'); `extraMods` are modifiers known from outside it (an ESC prefix).
-SequenceMatch MatchSequence(const std::string& text, std::size_t at, bool onLinuxConsole,
+SequenceMatch MatchSequence(const std::string& text, std::size_t at, TerminalKind terminal,
                             uint8_t extraMods) {
   SequenceMatch best;
   for (const CompiledSequence& s : AllSequences()) {
-    if (!InProfile(s.profile, onLinuxConsole)) continue;
+    if (!InProfile(s.profile, terminal)) continue;
     const MatchResult r = MatchTemplate(s.bytes, text, at);
     if (r.match == Match::Partial) best.match = Match::Partial;
     if (r.match != Match::Full) continue;
@@ -534,6 +549,15 @@ std::size_t Utf8Length(uint8_t b) {
 
 }  // namespace
 
+TerminalKind RecogniseTerminal(const char* term, const std::string& deviceAttributes) {
+  const std::string name = term != nullptr ? term : "";
+  if (name.rfind("linux", 0) == 0) return TerminalKind::LinuxConsole;
+  if (name.rfind("putty", 0) == 0) return TerminalKind::Putty;
+  const bool callsItselfXterm = name == "xterm" || name.rfind("xterm-", 0) == 0;
+  if (callsItselfXterm && deviceAttributes == "6") return TerminalKind::Putty;
+  return TerminalKind::Xterm;
+}
+
 KeyDecoder::KeyDecoder(DecoderSettings settings) : settings_(settings) {}
 
 void KeyDecoder::Feed(const uint8_t* bytes, std::size_t count) {
@@ -573,7 +597,7 @@ KeyDecoder::Outcome KeyDecoder::DecodeOne(bool expired, std::size_t& used) {
 }
 
 KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
-  const bool onLinuxConsole = settings_.linuxConsole;
+  const TerminalKind terminal = settings_.terminal;
   if (pending_.size() == 1) {
     if (!expired) return Outcome::NeedMore;
     Emit(Key(0x1B, 0x01));   // the Esc key
@@ -582,7 +606,7 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
   }
   const auto next = static_cast<uint8_t>(pending_[1]);
   if (next == '[' || next == 'O') {
-    const SequenceMatch m = MatchSequence(pending_, 0, onLinuxConsole, 0);
+    const SequenceMatch m = MatchSequence(pending_, 0, terminal, 0);
     if (m.match == Match::Full) {
       if (m.hasEvent) Emit(m.event);
       used = m.length;
@@ -603,7 +627,10 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
     if (extent == Match::Full && next == '[' && pending_[2] == '?') {
       const char final = pending_[length - 1];
       if (final == 'u') kittyAnswered_ = true;
-      if (final == 'c') attributesAnswered_ = true;
+      if (final == 'c' && !attributesAnswered_) {
+        attributesAnswered_ = true;
+        attributes_ = pending_.substr(3, std::min<std::size_t>(length - 4, kAttributesKept));
+      }
     }
     used = length;   // unknown: dropped whole, or up to the byte that broke it
     return Outcome::Done;
@@ -614,7 +641,7 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
     if (pending_.size() == 2) {
       if (!expired) return Outcome::NeedMore;
     } else if (pending_[2] == '[' || pending_[2] == 'O') {
-      const SequenceMatch m = MatchSequence(pending_, 1, onLinuxConsole, kModAlt);
+      const SequenceMatch m = MatchSequence(pending_, 1, terminal, kModAlt);
       if (m.match == Match::Partial && !expired) return Outcome::NeedMore;
       if (m.match == Match::Full) {
         if (m.hasEvent) Emit(m.event);
@@ -626,9 +653,19 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
     used = 1;
     return Outcome::Done;
   }
-  if (next == 0x09 && onLinuxConsole) {   // kbd keymaps send Shift+Tab as ESC Tab
+  if (next == 0x09 && terminal == TerminalKind::LinuxConsole) {   // kbd keymaps send Shift+Tab as ESC Tab
     Emit(Key(0, 0x0F, kShiftHeld));
     used = 2;
+    return Outcome::Done;
+  }
+  if (next < 0x20) {
+    // ESC and a control character in one read is the Esc key and that
+    // control key (Esc, Ctrl+D for the state dump), as ESC ESC is two
+    // Escs: tmux's escape-time and slow links deliver them together. A
+    // Ctrl+Alt+letter sent as ESC prefix reads the same way; the PC gives
+    // those no action anyway.
+    Emit(Key(0x1B, 0x01));
+    used = 1;
     return Outcome::Done;
   }
   if (next >= 0x80) {   // Alt with a non-ASCII character: no PC key
@@ -640,11 +677,7 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
   }
   // Alt+key as an ESC prefix.
   KeyEvent e;
-  if (next < 0x20 && next != 0x08 && next != 0x09 && next != 0x0D) {   // Ctrl+Alt+letter
-    e = Key(0, next >= 1 && next <= 26 ? kAsciiScans['a' + next - 1] : 0, kCtrlHeld | kAltHeld);
-  } else {
-    CharKey(next, kModAlt, e);
-  }
+  CharKey(next, kModAlt, e);
   Emit(e);
   used = 2;
   return Outcome::Done;

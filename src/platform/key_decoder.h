@@ -1,8 +1,9 @@
 // Terminal input bytes -> PC key events. The sequences that xterm, tmux,
-// urxvt, the Linux console and kitty send are data (key_decoder.cpp); this
-// class only holds the bytes that have arrived and matches them. It does no
-// I/O and keeps no clock: its owner feeds it what read() returned and calls
-// Expire() when the ESC delay passed without more bytes.
+// urxvt, the Linux console, PuTTY and kitty send are data (key_decoder.cpp);
+// this class only holds the bytes that have arrived and matches them. It
+// does no I/O and keeps no clock: its owner feeds it what read() returned,
+// calls Expire() when the ESC delay passed without more bytes and tells it
+// which terminal it reads from.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +14,27 @@
 
 namespace dovrin {
 
+// Terminals that give the same bytes different meanings. Xterm stands for
+// every terminal that sends what xterm sends (tmux, urxvt, kitty ...).
+// LinuxConsole and Putty take SS3 l, S, R, Q as the keypad's + - * / (so
+// SS3 Q, R, S are no F2 to F4 there); PuTTY also sends Ctrl+Left and
+// Ctrl+Right as SS3 D and SS3 C.
+enum class TerminalKind : uint8_t { Xterm, LinuxConsole, Putty };
+
+// The terminal from its TERM value and its answer to the device-attributes
+// request (the parameters between "CSI ?" and "c", empty when none came):
+// TERM=linux* is the Linux console, TERM=putty* PuTTY, and so is an
+// xterm* TERM whose terminal answers "6" (a VT102), as PuTTY does while it
+// calls itself xterm; a real xterm answers otherwise.
+TerminalKind RecogniseTerminal(const char* term, const std::string& deviceAttributes);
+
 struct DecoderSettings {
   // The terminal's erase character (termios VERASE): it is Backspace, the
   // other of 0x08 and 0x7F is Ctrl+Backspace.
   uint8_t erase = 0x7F;
-  // TERM=linux*: SS3 l, S, R, Q are the keypad's + - * /, ESC Tab is
-  // Shift+Tab and CSI 25~ to 34~ are Shift+F1 to Shift+F8 (kbd keymaps).
-  bool linuxConsole = false;
+  // The Linux console also sends ESC Tab for Shift+Tab and CSI 25~ to 34~
+  // for Shift+F1 to Shift+F8 (kbd keymaps).
+  TerminalKind terminal = TerminalKind::Xterm;
   // The terminal speaks UTF-8; otherwise a byte 0x80 to 0xFF is the CP437
   // character itself, as the screen draws it.
   bool utf8 = true;
@@ -46,8 +61,12 @@ class KeyDecoder {
   // keys; the decoder notes them.
   bool KittyAnswered() const { return kittyAnswered_; }
   bool DeviceAttributesAnswered() const { return attributesAnswered_; }
+  // The parameters of the device-attributes answer ("6", "64;1;2").
+  const std::string& DeviceAttributes() const { return attributes_; }
 
   const DecoderSettings& Settings() const { return settings_; }
+  // Bytes from now on are read as this terminal sends them.
+  void UseTerminal(TerminalKind terminal) { settings_.terminal = terminal; }
 
  private:
   enum class Outcome { Done, NeedMore };
@@ -64,6 +83,7 @@ class KeyDecoder {
   std::deque<KeyEvent> events_;   // decoded, not yet taken
   bool kittyAnswered_ = false;
   bool attributesAnswered_ = false;
+  std::string attributes_;
 };
 
 }  // namespace dovrin

@@ -9,8 +9,10 @@
 // (CSI > 4 ; 1 m). The kitty keyboard protocol is pushed (CSI > 1 u) only
 // when the terminal answers its query; the query goes out together with a
 // device-attributes request (CSI c) that every terminal answers, so one
-// round trip settles it. No cursor-position query is ever sent: its answer
-// would read as Ctrl+F3.
+// round trip settles it. The device-attributes answer also tells PuTTY,
+// which calls itself xterm, from a real xterm (RecogniseTerminal): the
+// decoder then reads PuTTY's keypad and Ctrl+arrow bytes. No
+// cursor-position query is ever sent: its answer would read as Ctrl+F3.
 #include "platform/terminal_keyboard.h"
 
 #include "platform/code_page_437.h"
@@ -51,15 +53,13 @@ int EscDelayFromEnvironment() {
   return static_cast<int>(ms > kMaxEscDelayMs ? kMaxEscDelayMs : ms);
 }
 
-bool OnLinuxConsole() {
-  const char* term = std::getenv("TERM");
-  return term != nullptr && std::strncmp(term, "linux", 5) == 0;
-}
+// The terminal as TERM names it, before any answer came.
+TerminalKind TerminalFromName() { return RecogniseTerminal(std::getenv("TERM"), ""); }
 
 }  // namespace
 
 TerminalKeyboard::TerminalKeyboard()
-    : decoder_(DecoderSettings{0x7F, OnLinuxConsole(), LocaleUsesUtf8()}), escDelay_(EscDelayFromEnvironment()) {
+    : decoder_(DecoderSettings{0x7F, TerminalFromName(), LocaleUsesUtf8()}), escDelay_(EscDelayFromEnvironment()) {
   terminal::SetKeyboardModes(kModesOn, kModesOff);
 }
 
@@ -94,6 +94,7 @@ void TerminalKeyboard::ProbeOnce() {
     if (n > 0) decoder_.Feed(bytes, static_cast<std::size_t>(n));
     else if (n == 0 || (errno != EINTR && errno != EAGAIN)) break;
   }
+  NoticeTerminalAnswer();
   if (!decoder_.KittyAnswered()) return;
   // The session writes the new modes at once. Undo the first set before,
   // so the saved Alt setting stays the user's own.
@@ -101,6 +102,12 @@ void TerminalKeyboard::ProbeOnce() {
   const std::string on = std::string(kModesOn) + kKittyOn;
   const std::string off = std::string(kKittyOff) + kModesOff;
   terminal::SetKeyboardModes(on.c_str(), off.c_str());
+}
+
+void TerminalKeyboard::NoticeTerminalAnswer() {
+  if (terminalRecognised_ || !decoder_.DeviceAttributesAnswered()) return;
+  terminalRecognised_ = true;
+  decoder_.UseTerminal(RecogniseTerminal(std::getenv("TERM"), decoder_.DeviceAttributes()));
 }
 
 bool TerminalKeyboard::NextEvent(KeyEvent& event, int timeoutMs) {
@@ -130,8 +137,12 @@ bool TerminalKeyboard::NextEvent(KeyEvent& event, int timeoutMs) {
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       uint8_t bytes[256];
       const ssize_t n = read(in, bytes, sizeof bytes);
-      if (n > 0) decoder_.Feed(bytes, static_cast<std::size_t>(n));
-      else if (n == 0 || (errno != EINTR && errno != EAGAIN)) endOfInput_ = true;
+      if (n > 0) {
+        decoder_.Feed(bytes, static_cast<std::size_t>(n));
+        NoticeTerminalAnswer();   // a slow terminal's answer comes late
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        endOfInput_ = true;
+      }
     }
   }
 }

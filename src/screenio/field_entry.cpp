@@ -170,6 +170,12 @@ void ScreenHandler::CarryOutEditingKey(const KeyEvent& key) {
   const uint8_t c = key.character;
   const bool esc = !extended && c == kEscCharacter && key.scan == kEscScan;
   if (!esc && !(!extended && c == kCtrlD)) escPrefix_ = false;
+  // The PC gives no key with Ctrl and Alt both held an editing action: a
+  // terminal's Ctrl+Alt+D is no Alt+D, Ctrl+Alt+Left no word move.
+  if (extended && (key.shift & kCtrlHeld) && (key.shift & kAltHeld)) {
+    BeepOnce();
+    return;
+  }
   if (CarryOutExtrasKey(key)) return;
 
   if (extended) {

@@ -25,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   dovrin::DecoderSettings settings;
   const uint8_t choice = provider.ConsumeIntegral<uint8_t>();
   settings.erase = (choice & 1) != 0 ? 0x08 : 0x7F;
-  settings.linuxConsole = (choice & 2) != 0;
-  settings.utf8 = (choice & 4) == 0;
+  constexpr dovrin::TerminalKind kTerminals[] = {dovrin::TerminalKind::Xterm, dovrin::TerminalKind::LinuxConsole,
+                                                 dovrin::TerminalKind::Putty, dovrin::TerminalKind::Xterm};
+  settings.terminal = kTerminals[(choice >> 1) & 3];
+  settings.utf8 = (choice & 8) == 0;
   dovrin::KeyDecoder decoder(settings);
 
   std::size_t fed = 0;

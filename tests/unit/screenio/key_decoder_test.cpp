@@ -21,6 +21,7 @@ KeyEvent K(uint8_t character, uint8_t scan, uint8_t shift = 0) {
 }
 KeyEvent Ext(uint8_t scan, uint8_t shift = 0) { return K(0, scan, shift); }
 constexpr uint8_t S = kShiftHeld, C = kCtrlHeld, A = kAltHeld;
+constexpr TerminalKind X = TerminalKind::Xterm, L = TerminalKind::LinuxConsole, P = TerminalKind::Putty;
 const KeyEvent kBeep = K(0, 0);   // no PC identity: the handler beeps
 
 // A read that stands for the ESC delay passing with no more bytes.
@@ -30,7 +31,7 @@ struct Case {
   const char* name;
   std::vector<std::string> reads;   // kDelay: the ESC delay passes here
   std::vector<KeyEvent> expected;
-  bool linuxConsole = false;
+  TerminalKind terminal = TerminalKind::Xterm;
   uint8_t erase = 0x7F;
   bool utf8 = true;
 };
@@ -46,7 +47,7 @@ std::string Describe(const std::vector<KeyEvent>& events) {
 }
 
 std::vector<KeyEvent> Decode(const Case& c) {
-  KeyDecoder decoder(DecoderSettings{c.erase, c.linuxConsole, c.utf8});
+  KeyDecoder decoder(DecoderSettings{c.erase, c.terminal, c.utf8});
   std::vector<KeyEvent> out;
   KeyEvent e;
   for (const std::string& r : c.reads) {
@@ -132,7 +133,6 @@ TEST(KeyDecoder, UrxvtForms) {
 }
 
 TEST(KeyDecoder, LinuxConsole) {
-  const bool L = true;
   RunCases({
       {"F1", {"\033[[A"}, {Ext(0x3B)}, L},
       {"F5", {"\033[[E"}, {Ext(0x3F)}, L},
@@ -150,8 +150,64 @@ TEST(KeyDecoder, LinuxConsole) {
       // The same bytes elsewhere mean what xterm means by them.
       {"SS3 S elsewhere is F4", {"\033OS"}, {Ext(0x3E)}},
       {"CSI 25~ elsewhere is Shift+F3", {"\033[25~"}, {Ext(0x56, S)}},
-      {"ESC Tab elsewhere is Alt+Tab", {"\033\t"}, {Ext(0xA5, A)}},
+      {"ESC Tab elsewhere is Esc then Tab", {"\033\t"}, {K(0x1B, 0x01), K(0x09, 0x0F)}},
   });
+}
+
+// PuTTY in its default "ESC [n~" function-key mode and in "Xterm R6", as
+// TERM=putty names it or its device-attributes answer shows it; the same
+// bytes from a real xterm keep their xterm meanings.
+TEST(KeyDecoder, Putty) {
+  const KeyEvent kKeypadStar = K('*', 0x37), kKeypadMinus = K('-', 0x4A), kKeypadPlus = K('+', 0x4E);
+  RunCases({
+      {"F1 to F4 in the default mode", {"\033[11~\033[12~\033[13~\033[14~"},
+       {Ext(0x3B), Ext(0x3C), Ext(0x3D), Ext(0x3E)}, P},
+      {"F5, F10, F12", {"\033[15~\033[21~\033[24~"}, {Ext(0x3F), Ext(0x44), Ext(0x86)}, P},
+      {"Shift+F3 and Shift+F10 as F13 and F20", {"\033[25~\033[34~"}, {Ext(0x56, S), Ext(0x5D, S)}, P},
+      {"Alt+F1 as ESC prefix", {"\033\033[11~"}, {Ext(0x68, A)}, P},
+      {"keypad /", {"\033OQ"}, {K('/', 0xE0)}, P},
+      {"keypad *", {"\033OR"}, {kKeypadStar}, P},
+      {"keypad -", {"\033OS"}, {kKeypadMinus}, P},
+      {"keypad +", {"\033Ol"}, {kKeypadPlus}, P},
+      {"keypad Enter and 7", {"\033OM\033Ow"}, {K(0x0D, 0xE0), K('7', 0x47)}, P},
+      {"NumLock stays F1", {"\033OP"}, {Ext(0x3B)}, P},
+      {"Ctrl+Left", {"\033OD"}, {Ext(0x73, C)}, P},
+      {"Ctrl+Right", {"\033OC"}, {Ext(0x74, C)}, P},
+      {"Left and Right", {"\033[D\033[C"}, {Ext(0x4B), Ext(0x4D)}, P},
+      // Xterm R6 sends F1 to F4 as the default mode's NumLock / * -: the
+      // default mode's meaning wins.
+      {"Xterm R6 F2 to F4 read as the keypad", {"\033OQ\033OR\033OS"}, {K('/', 0xE0), kKeypadStar, kKeypadMinus}, P},
+      {"xterm: SS3 Q R S are F2 to F4", {"\033OQ\033OR\033OS"}, {Ext(0x3C), Ext(0x3D), Ext(0x3E)}, X},
+      {"xterm: SS3 l is keypad comma", {"\033Ol"}, {K(',', 0x53)}, X},
+      {"xterm: SS3 D C are Left and Right", {"\033OD\033OC"}, {Ext(0x4B), Ext(0x4D)}, X},
+      {"Linux console: SS3 D C are Left and Right", {"\033OD\033OC"}, {Ext(0x4B), Ext(0x4D)}, L},
+  });
+}
+
+TEST(KeyDecoder, TerminalFromNameAndDeviceAttributes) {
+  struct NameCase {
+    const char* term;
+    std::string answer;
+    TerminalKind expected;
+  } cases[] = {
+      {"putty", "", P},
+      {"putty-256color", "", P},
+      {"xterm", "6", P},                 // PuTTY under its default TERM
+      {"xterm-256color", "6", P},
+      {"xterm", "", X},                  // no answer (yet)
+      {"xterm", "64;1;2;6;9;15;16;17;18;21;22;28", X},   // xterm 379
+      {"xterm", "1;2", X},
+      {"xterm", "62;6", X},
+      {"xtermish", "6", X},
+      {"screen", "6", X},
+      {"linux", "6", L},                 // the console answers 6 as well
+      {"linux-16color", "", L},
+      {nullptr, "6", X},
+      {"", "", X},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(RecogniseTerminal(c.term, c.answer), c.expected) << (c.term ? c.term : "(unset)") << " " << c.answer;
+  }
 }
 
 TEST(KeyDecoder, ApplicationKeypad) {
@@ -218,7 +274,7 @@ TEST(KeyDecoder, CharactersAndControls) {
       {"Ctrl+J is Ctrl+Enter", {"\n"}, {K(0x0A, 0x1C, C)}},
       {"Tab", {"\t"}, {K(0x09, 0x0F)}},
       {"erase 7F is Backspace, 08 Ctrl+Backspace", {"\x7f\x08"}, {K(0x08, 0x0E), K(0x7F, 0x0E, C)}},
-      {"erase 08 swaps them", {"\x7f\x08"}, {K(0x7F, 0x0E, C), K(0x08, 0x0E)}, false, 0x08},
+      {"erase 08 swaps them", {"\x7f\x08"}, {K(0x7F, 0x0E, C), K(0x08, 0x0E)}, X, 0x08},
       {"Ctrl+C", {"\x03"}, {K(0x03, 0x2E, C)}},
       {"Ctrl+D", {"\x04"}, {K(0x04, 0x20, C)}},
       {"Ctrl+]", {"\x1d"}, {K(0x1D, 0x1B, C)}},
@@ -229,7 +285,7 @@ TEST(KeyDecoder, CharactersAndControls) {
       {"emoji has no CP437 byte", {"\xf0\x9f\x98\x80"}, {kBeep}},
       // Outside a UTF-8 locale the terminal's bytes are the CP437 bytes the
       // screen shows: each one is typed as it is.
-      {"not UTF-8: bytes as they are", {"\x82\xc3\xa9"}, {K(0x82, 0), K(0xC3, 0), K(0xA9, 0)}, false, 0x7F, false},
+      {"not UTF-8: bytes as they are", {"\x82\xc3\xa9"}, {K(0x82, 0), K(0xC3, 0), K(0xA9, 0)}, X, 0x7F, false},
   });
 }
 
@@ -246,6 +302,15 @@ TEST(KeyDecoder, EscapeAndAlt) {
       {"ESC ESC after the delay is Esc Esc", {"\033\033", kDelay}, {K(0x1B, 0x01), K(0x1B, 0x01)}},
       {"ESC ESC d is Esc then Alt+D", {"\033\033d"}, {K(0x1B, 0x01), Ext(0x20, A)}},
       {"Alt+Backspace", {"\033\x7f"}, {Ext(0x0E, A)}},
+      // Esc and a control key typed within tmux's escape-time arrive in one
+      // read: two keys, as ESC ESC is.
+      {"ESC Ctrl+D in one read is Esc then Ctrl+D", {"\033\x04"}, {K(0x1B, 0x01), K(0x04, 0x20, C)}},
+      {"ESC Ctrl+D Ctrl+D", {"\033\x04\x04"}, {K(0x1B, 0x01), K(0x04, 0x20, C), K(0x04, 0x20, C)}},
+      {"ESC Enter is Esc then Enter", {"\033\r"}, {K(0x1B, 0x01), K(0x0D, 0x1C)}},
+      {"ESC Ctrl+H is Esc then Ctrl+Backspace", {"\033\x08"}, {K(0x1B, 0x01), K(0x7F, 0x0E, C)}},
+      {"ESC Ctrl+] is Esc then Ctrl+]", {"\033\x1d"}, {K(0x1B, 0x01), K(0x1D, 0x1B, C)}},
+      {"ESC Ctrl+D on the Linux console too", {"\033\x04"}, {K(0x1B, 0x01), K(0x04, 0x20, C)}, L},
+      {"ESC, delay, Ctrl+D", {"\033", kDelay, "\x04"}, {K(0x1B, 0x01), K(0x04, 0x20, C)}},
       {"Alt with a non-ASCII character", {"\033\xc3\xa9"}, {kBeep}},
   });
 }
@@ -256,7 +321,7 @@ TEST(KeyDecoder, SplitReads) {
       {"CSI split in the parameter", {"\033[2", "1;3~"}, {Ext(0x71, A)}},
       {"byte by byte", {"\033", "[", "1", ";", "5", "F"}, {Ext(0x75, C)}},
       {"kitty split", {"\033[5741", "1;5u"}, {Ext(0x96, C)}},
-      {"Linux F1 split", {"\033[", "[A"}, {Ext(0x3B)}, true},
+      {"Linux F1 split", {"\033[", "[A"}, {Ext(0x3B)}, L},
       {"UTF-8 split", {"\xc3", "\xa9"}, {K(0x82, 0)}},
       {"two keys in one read", {"\033[A\033[B"}, {Ext(0x48), Ext(0x50)}},
       {"key then text", {"\033OPab"}, {Ext(0x3B), K('a', 0x1E), K('b', 0x30)}},
@@ -292,11 +357,25 @@ TEST(KeyDecoder, TerminalRepliesAreNoKeys) {
   EXPECT_TRUE(decoder.KittyAnswered());
   EXPECT_TRUE(decoder.DeviceAttributesAnswered());
 
+  EXPECT_EQ(decoder.DeviceAttributes(), "62;22");
+
   KeyDecoder plain;
   plain.Feed(std::string("\033[?64;1;2c"));
   EXPECT_FALSE(plain.Next(e));
   EXPECT_FALSE(plain.KittyAnswered());
   EXPECT_TRUE(plain.DeviceAttributesAnswered());
+  EXPECT_EQ(plain.DeviceAttributes(), "64;1;2");
+
+  // PuTTY's answer, then the decoder told so: its keypad bytes from then on.
+  KeyDecoder putty;
+  putty.Feed(std::string("\033OR\033[?6c"));
+  ASSERT_TRUE(putty.Next(e));
+  EXPECT_EQ(e, Ext(0x3D));
+  EXPECT_EQ(putty.DeviceAttributes(), "6");
+  putty.UseTerminal(RecogniseTerminal("xterm", putty.DeviceAttributes()));
+  putty.Feed(std::string("\033OR"));
+  ASSERT_TRUE(putty.Next(e));
+  EXPECT_EQ(e, K('*', 0x37));
 }
 
 }  // namespace
