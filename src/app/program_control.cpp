@@ -60,7 +60,7 @@ void StartUp(Program& p) {
   DetermineConfigFileName(p.run, p.binding);
   LoadConfiguration(p.run, p.config, p.binding);
   ConvertEscapes(p.config);
-  ListCurrentDirectory(p.directoryScreen.list, p.run, p.binding);
+  ListCurrentDirectory(p.directoryScreen.list, p.run, p.directoryScreen.readDirectory);
   CaptureHeadingDate(p.engine);
   ResetPagePosition(p.engine);
   ResetPrintedFilesList(p.engine);

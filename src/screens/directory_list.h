@@ -1,18 +1,21 @@
 // The directory browser's file list: 1000 entries of 19 characters, filled
-// once at start-up from the directory search of the library and reordered
-// as a whole by the browser's sort.
+// from the ordinary files of the current directory at start-up and each
+// time the browser opens, and reordered as a whole by the browser's sort.
 //
-// An entry is the mark ("*" selected), the extension taken from the name,
-// the name as the search returned it and two spaces; an entry whose
-// characters after the mark are all spaces is empty.
+// An entry is the mark ("*" selected), the extension taken from the name
+// shown, the name as shown (the file's own, or its PC alias) and two
+// spaces; an entry whose characters after the mark are all spaces is
+// empty. Each entry's real name is kept beside it and moves with it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include <vector>
+
 #include "platform/fixed_text.h"
+#include "platform/pc_names.h"
 #include "run/run_state.h"
-#include "run/vivoraru_services.h"
 
 namespace dovrin {
 
@@ -40,36 +43,70 @@ static_assert(offsetof(DirectoryEntry, extension) == 1);
 static_assert(offsetof(DirectoryEntry, name) == 4);
 static_assert(offsetof(DirectoryEntry, tail) == 17);
 
-struct DirectoryList {
-  static constexpr int kCapacity = 1000;
-  DirectoryEntry entries[kCapacity];
-
-  // Entry i is 1-based.
-  DirectoryEntry& Entry(int i) { return entries[i - 1]; }
-  const DirectoryEntry& Entry(int i) const { return entries[i - 1]; }
-  void Clear() {
-    for (DirectoryEntry& e : entries) e.Blank();
-  }
-};
-static_assert(sizeof(DirectoryList) == 19 * 1000);
-
-constexpr std::string_view kInvalidPath = "INVALID PATH";
-
-// Fills the list from a search of "*.*" in the current directory: entries
-// 1 to n in the order the search returns them, at most 1000. A search that
-// fails puts "INVALID PATH" in messageLine; what was listed before stays.
-// Returns the number of files listed.
-int ListCurrentDirectory(DirectoryList& list, RunState& run, const VivoraruBinding& binding);
-
 // The two orders of the sort.
 enum class SortOrder : uint8_t {
   kNameAndExtension,   // by the name (with its extension) and the two spaces
   kExtensionAndName,   // by the extension, then the name
 };
 
+struct DirectoryList {
+  static constexpr int kCapacity = 1000;
+  static constexpr std::size_t kLongestName = 255;   // a Linux name, in bytes
+  DirectoryEntry entries[kCapacity];
+  // Entry i's real name is realNames[slots[i - 1]]: the slots move with the
+  // entries when they are sorted, the names stay where they are.
+  int16_t slots[kCapacity];
+  char realNames[kCapacity][kLongestName + 1];
+  // The order of the last sort, kept when the directory is read again.
+  bool sorted = false;
+  SortOrder lastOrder = SortOrder::kNameAndExtension;
+  // The directory held more files than the list: only the first are listed.
+  bool moreThanListed = false;
+
+  // Entry i is 1-based.
+  DirectoryEntry& Entry(int i) { return entries[i - 1]; }
+  const DirectoryEntry& Entry(int i) const { return entries[i - 1]; }
+  // The name of the file that entry i stands for; empty for an empty entry.
+  std::string_view RealName(int i) const { return realNames[slots[i - 1]]; }
+  // Every entry empty; the order of the last sort stays.
+  void Clear() {
+    for (int i = 0; i < kCapacity; ++i) {
+      entries[i].Blank();
+      slots[i] = static_cast<int16_t>(i);
+      realNames[i][0] = '\0';
+    }
+    moreThanListed = false;
+  }
+};
+static_assert(sizeof(DirectoryList::entries) == 19 * 1000);
+
+constexpr std::string_view kInvalidPath = "INVALID PATH";
+constexpr std::string_view kOnlyFirstListed = "More files than the list holds: only the first 1000 are listed";
+
+// Fills the list from a reading of the directory (files in the order the
+// file system gave them, code the reading's result): each file under the
+// name it is shown as, the one that is leftOut (the run's own output) left
+// out, at most 1000. A file listed before keeps its mark; after a sort the
+// list is sorted again in that order. A failed reading (any code but 0 and
+// 18) puts "INVALID PATH" in messageLine; what was read before it stays.
+// Returns the number of files listed.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+int FillDirectoryList(DirectoryList& list, RunState& run, int16_t code, const std::vector<ListedFile>& files,
+                      bool utf8Screen, const FileIdentity* leftOut);
+
+// How the directory is read: ReadOrdinaryFiles, or a stand-in in tests.
+using DirectoryReader = int16_t (*)(const char* directory, std::vector<ListedFile>& files);
+
+// Reads the current directory into the list as FillDirectoryList does,
+// leaving out the run's output file when it is open.
+int ListCurrentDirectory(DirectoryList& list, RunState& run, DirectoryReader read = &ReadOrdinaryFiles);
+
 // Sorts all 1000 entries ascending by the order's key, compared byte by
 // byte as unsigned values; empty entries go after every file. Each entry
-// moves whole, its mark with it.
+// moves whole, its mark and its real name with it.
 void SortEntries(DirectoryList& list, SortOrder order);
 
 }  // namespace dovrin

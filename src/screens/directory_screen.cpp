@@ -170,6 +170,11 @@ void SortDirectoryList(Dialogue& d, DirectoryScreen& screen) {
 
 void RunDirectoryBrowser(BrowserContext& browser) {
   DirectoryScreen& screen = browser.screen;
+  RunState& run = browser.d.run;
+  // Files made or removed since the browser was last open are seen; marks
+  // and order stay for the files still there.
+  ListCurrentDirectory(screen.list, run, screen.readDirectory);
+  if (screen.list.moreThanListed && run.messageLine.IsBlank()) run.messageLine.Assign(kOnlyFirstListed);
   auto steps = DirectorySteps(screen);
   for (;;) {
     RunScreen(browser.d, screen.state, steps);

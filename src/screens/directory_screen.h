@@ -66,6 +66,7 @@ struct DirectoryScreen {
   int16_t selectionCount = 0;
   Text<10> sortLabel;           // the order the next F2 applies
   LinePosition linePositions[kPageLines];
+  DirectoryReader readDirectory = &ReadOrdinaryFiles;
 };
 
 // Builds the map (with the browser's own palette word 11) and the key table.

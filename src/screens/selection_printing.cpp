@@ -47,7 +47,14 @@ void PrintSelection(BrowserContext& browser) {
 
   for (DirectoryEntry& e : browser.screen.list.entries) {
     if (!e.IsMarked()) continue;
-    // The name and the two spaces after it, then spaces.
+    // A marked empty line names no file: there is nothing to print and
+    // nothing to report.
+    if (e.IsEmpty()) {
+      e.mark.Blank();
+      continue;
+    }
+    // The name as shown (an alias finds its file when it is opened) and the
+    // two spaces after it, then spaces.
     run.fileName.Assign(std::string_view(e.Bytes() + offsetof(DirectoryEntry, name), 15));
     // Asked for each file: a user who sets it to N at one stop has the rest
     // printed without stopping.
@@ -59,8 +66,11 @@ void PrintSelection(BrowserContext& browser) {
     } else {
       ShowMainScreen(browser.d, main, browser.mainData);
     }
-    PrintOneFile(browser.print);
-    KeepMessageForNextDisplay(run, main);
+    // A name blanked at the stop prints nothing, as on the main screen.
+    if (!run.fileName.IsBlank()) {
+      PrintOneFile(browser.print);
+      KeepMessageForNextDisplay(run, main);
+    }
     e.mark.Blank();
   }
 

@@ -447,9 +447,12 @@ TEST_F(ProgramTest, F4WithAnOutputThatCannotBeOpenedStaysOnTheMainScreen) {
 }
 
 TEST_F(ProgramTest, AFailedListingIsShownOnTheFirstMainScreen) {
-  // A current directory the search cannot read.
-  h.binding.dosFindFirst = [](void*, void*) -> int16_t { return kAccessDenied; };
-  Start();
+  // A current directory that cannot be read.
+  program = std::make_unique<Program>(h.binding);
+  program->directoryScreen.readDirectory = [](const char*, std::vector<ListedFile>&) -> int16_t {
+    return kAccessDenied;
+  };
+  StartUp(*program);
   EXPECT_EQ(program->run.messageLine.Trimmed(), "INVALID PATH");
   h.F(3);
   EXPECT_FALSE(MainLoopPass(*program));

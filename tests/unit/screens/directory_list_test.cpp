@@ -1,93 +1,90 @@
-// The directory browser's list: what the listing takes from a scripted
-// directory search, the extension of a name, and both sort orders.
+// The directory browser's list: what the listing takes from a reading of
+// the directory (aliases, the thousand-file limit, marks and order kept
+// when it is read again), the extension of a name, and both sort orders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/dos_services.h"
 #include "screens/directory_list.h"
 
 namespace dovrin {
 namespace {
 
-// A directory search that hands out a script of results: a code and, for
-// code 0, the name put into the record. After the script it answers 18.
-struct ScriptedSearch {
-  static inline std::vector<std::pair<int16_t, std::string>> results;
-  static inline std::size_t next = 0;
-  static inline std::string pattern;
-  static inline uint16_t attributes = 0xFFFF;
-  static inline int calls = 0;
-
-  static int16_t First(void* p, void* r) {
-    pattern.assign(static_cast<const char*>(p));
-    attributes = static_cast<DirectoryRecord*>(r)->attributes.get();
-    next = 0;
-    calls = 0;
-    return Step(r);
-  }
-  static int16_t Next(void* r) { return Step(r); }
-  static int16_t Step(void* r) {
-    ++calls;
-    if (next >= results.size()) return kNoMoreEntries;
-    const auto& [code, name] = results[next++];
-    if (code == kServiceOk) {
-      auto* record = static_cast<DirectoryRecord*>(r);
-      std::memset(record->fileName, 0, sizeof record->fileName);
-      std::memcpy(record->fileName, name.data(), std::min(name.size(), sizeof record->fileName));
-    }
-    return code;
-  }
-};
+// A reading of a directory: the names in the order the file system gave
+// them, each with an identity of its own.
+std::vector<ListedFile> Files(const std::vector<std::string>& names) {
+  std::vector<ListedFile> files;
+  uint64_t inode = 100;
+  for (const std::string& n : names) files.push_back({n, 1, inode++});
+  return files;
+}
 
 class ListingTest : public ::testing::Test {
  protected:
-  ListingTest() {
-    binding.dosFindFirst = &ScriptedSearch::First;
-    binding.dosFindNext = &ScriptedSearch::Next;
-    ScriptedSearch::results.clear();
-  }
+  ListingTest() { list->Clear(); }
   std::vector<std::string> ListedNames() const {
     std::vector<std::string> names;
     for (const DirectoryEntry& e : list->entries)
       if (!e.IsEmpty()) names.emplace_back(e.name.Trimmed());
     return names;
   }
+  std::vector<std::string> RealNames() const {
+    std::vector<std::string> names;
+    for (int i = 1; i <= DirectoryList::kCapacity; ++i)
+      if (!list->Entry(i).IsEmpty()) names.emplace_back(list->RealName(i));
+    return names;
+  }
+  std::vector<std::string> Marked() const {
+    std::vector<std::string> names;
+    for (int i = 1; i <= DirectoryList::kCapacity; ++i)
+      if (list->Entry(i).IsMarked()) names.emplace_back(list->RealName(i));
+    return names;
+  }
+  int Fill(int16_t code, const std::vector<ListedFile>& files, const FileIdentity* leftOut = nullptr) {
+    return FillDirectoryList(*list, run, code, files, true, leftOut);
+  }
 
-  VivoraruBinding binding;
   RunState run;
   std::unique_ptr<DirectoryList> list = std::make_unique<DirectoryList>();
 };
 
-TEST_F(ListingTest, TakesTheNamesInSearchOrderUntilTheSearchEnds) {
+TEST_F(ListingTest, TakesTheFilesInTheOrderReadUntilTheReadingEnds) {
   struct Case {
     const char* what;
-    std::vector<std::pair<int16_t, std::string>> results;
+    int16_t code;
+    std::vector<std::string> files;
     std::vector<std::string> listed;
     bool invalidPath;
   };
   const Case cases[] = {
-      {"names in the order returned, a blank one passed over",
-       {{0, "B.TXT"}, {0, ""}, {0, "A"}, {0, "   "}, {0, "LONGNAME.TXT"}},
-       {"B.TXT", "A", "LONGNAME.TXT"}, false},
-      {"a name filling all 13 bytes without a NUL", {{0, "ABCDEFGHIJKLM"}}, {"ABCDEFGHIJKLM"}, false},
-      {"no ordinary files at all", {}, {}, false},
-      {"a failure after two names keeps them", {{0, "ONE"}, {0, "TWO"}, {5, ""}, {0, "THREE"}}, {"ONE", "TWO"}, true},
-      {"a failure at once lists nothing", {{3, ""}}, {}, true},
+      {"names in the order read", kServiceOk, {"B.TXT", "A", "LONGNAME.TXT"}, {"B.TXT", "A", "LONGNAME.TXT"}, false},
+      {"13 characters shown as they are, longer ones and blanks as aliases",
+       kServiceOk,
+       {"ABCDEFGHIJKLM", "quarterly-report-2026.txt", "my file.txt", "   "},
+       {"ABCDEFGHIJKLM", "QUARTE~1.TXT", "MYFILE~1.TXT", "_~1"},
+       false},
+      {"no ordinary files at all", kServiceOk, {}, {}, false},
+      {"the end of the directory said as the search says it", kNoMoreEntries, {"ONE"}, {"ONE"}, false},
+      {"a failure after two names keeps them", kAccessDenied, {"ONE", "TWO"}, {"ONE", "TWO"}, true},
+      {"a failure at once lists nothing", kPathNotFound, {}, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     list->Entry(7).SetName("STALE");   // what an earlier listing left goes
     run.messageLine.Blank();
-    ScriptedSearch::results = c.results;
-    EXPECT_EQ(ListCurrentDirectory(*list, run, binding), static_cast<int>(c.listed.size()));
+    EXPECT_EQ(Fill(c.code, Files(c.files)), static_cast<int>(c.listed.size()));
     EXPECT_EQ(ListedNames(), c.listed);
+    EXPECT_EQ(RealNames(), c.files);
     EXPECT_EQ(run.messageLine.Trimmed(), c.invalidPath ? "INVALID PATH" : "");
+    EXPECT_FALSE(list->moreThanListed);
     // Entries 1 to n, in order, then empty ones.
     for (std::size_t i = 0; i < c.listed.size(); ++i) {
       const DirectoryEntry& e = list->Entry(static_cast<int>(i + 1));
@@ -95,23 +92,58 @@ TEST_F(ListingTest, TakesTheNamesInSearchOrderUntilTheSearchEnds) {
       EXPECT_EQ(e.mark.Str(), " ");
       EXPECT_EQ(e.tail.Str(), "  ");
     }
+    EXPECT_TRUE(list->Entry(static_cast<int>(c.listed.size()) + 1).IsEmpty());
   }
-  EXPECT_EQ(ScriptedSearch::pattern, "*.*");
-  EXPECT_EQ(ScriptedSearch::attributes, 0);
 }
 
-TEST_F(ListingTest, KeepsTheFirstThousandFilesAndStopsWithoutAMessage) {
+TEST_F(ListingTest, KeepsTheFirstThousandFilesAndSaysThatThereAreMore) {
+  std::vector<std::string> names;
   for (int i = 1; i <= 1005; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%04d.TXT", i);
-    ScriptedSearch::results.emplace_back(kServiceOk, name);
+    char name[40];
+    std::snprintf(name, sizeof name, "a long name of file %04d.txt", i);
+    names.emplace_back(name);
   }
-  EXPECT_EQ(ListCurrentDirectory(*list, run, binding), 1000);
-  EXPECT_EQ(list->Entry(1).name.Trimmed(), "F0001.TXT");
-  EXPECT_EQ(list->Entry(1000).name.Trimmed(), "F1000.TXT");
+  EXPECT_EQ(Fill(kServiceOk, Files(names)), 1000);
+  EXPECT_TRUE(list->moreThanListed);
+  EXPECT_EQ(list->RealName(1), names[0]);
+  EXPECT_EQ(list->RealName(1000), names[999]);
   EXPECT_TRUE(run.messageLine.IsBlank());
-  // The search is not asked again once the table is full.
-  EXPECT_EQ(ScriptedSearch::calls, 1001);
+  // Every alias differs from every other.
+  const std::vector<std::string> shown = ListedNames();
+  EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), 1000u);
+  EXPECT_EQ(list->Entry(1).name.Trimmed(), "ALONGN~1.TXT");
+
+  // Exactly 1000 fit without a word.
+  names.resize(1000);
+  EXPECT_EQ(Fill(kServiceOk, Files(names)), 1000);
+  EXPECT_FALSE(list->moreThanListed);
+}
+
+TEST_F(ListingTest, ReadingAgainKeepsTheMarksAndTheSortOfTheFilesStillThere) {
+  Fill(kServiceOk, Files({"C.TXT", "quarterly-report-2026.txt", "A.TXT", "B.TXT"}));
+  list->Entry(2).mark.Assign("*");   // the long name
+  list->Entry(4).mark.Assign("*");   // B.TXT
+  SortEntries(*list, SortOrder::kNameAndExtension);
+  ASSERT_EQ(ListedNames(), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT", "QUARTE~1.TXT"}));
+
+  // B.TXT is gone, two files are new; one of them takes the alias ~1.
+  std::vector<ListedFile> files = Files({"D.TXT", "quarterly-report-2026.txt", "C.TXT", "A.TXT", "quarterly-a.txt"});
+  EXPECT_EQ(Fill(kServiceOk, files), 5);
+  EXPECT_EQ(ListedNames(), (std::vector<std::string>{"A.TXT", "C.TXT", "D.TXT", "QUARTE~1.TXT", "QUARTE~2.TXT"}));
+  EXPECT_EQ(list->RealName(5), "quarterly-report-2026.txt");
+  EXPECT_EQ(Marked(), (std::vector<std::string>{"quarterly-report-2026.txt"}));
+
+  // The file left out (the run's output) is not listed, but keeps its
+  // alias from the others.
+  const FileIdentity output{files[4].device, files[4].inode};
+  EXPECT_EQ(Fill(kServiceOk, files, &output), 4);
+  EXPECT_EQ(ListedNames(), (std::vector<std::string>{"A.TXT", "C.TXT", "D.TXT", "QUARTE~2.TXT"}));
+
+  // Without a sort the order is the one read.
+  list->sorted = false;
+  Fill(kServiceOk, files);
+  EXPECT_EQ(ListedNames(), (std::vector<std::string>{"D.TXT", "QUARTE~2.TXT", "C.TXT", "A.TXT", "QUARTE~1.TXT"}));
+  EXPECT_EQ(Marked(), (std::vector<std::string>{"quarterly-report-2026.txt"}));
 }
 
 TEST(DirectoryEntry, TakesTheExtensionFromTheName) {

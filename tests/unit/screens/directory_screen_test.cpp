@@ -11,6 +11,7 @@
 
 #include "../support/temp_directory.h"
 #include "forms_fixture.h"
+#include "platform/dos_services.h"
 #include "screens/directory_screen.h"
 
 namespace dovrin {
@@ -27,6 +28,23 @@ class DirectoryTest : public FormsTest {
     ResetPrintedFilesList(*engine);
     CaptureHeadingDate(*engine, 2026, 12, 24);
     config.settings.stopBeforePrint.Assign("N");
+    // The browser reads the directory each time it opens; here the
+    // directory holds what the test put into the list.
+    listSetUp = &dir->list;
+    dir->readDirectory = &ReadTheListSetUp;
+  }
+
+  static inline const DirectoryList* listSetUp = nullptr;
+  static int16_t ReadTheListSetUp(const char*, std::vector<ListedFile>& files) {
+    files.clear();
+    uint64_t inode = 1;
+    for (int i = 1; i <= DirectoryList::kCapacity; ++i) {
+      const DirectoryEntry& e = listSetUp->Entry(i);
+      if (e.IsEmpty()) continue;
+      const std::string_view real = listSetUp->RealName(i);
+      files.push_back({std::string(real.empty() ? e.name.Trimmed() : real), 0, inode++});
+    }
+    return kServiceOk;
   }
 
   // Entries 1 to n named F001.TXT onwards.
@@ -314,16 +332,28 @@ TEST_F(SelectionTest, MarkedEntriesArePrintedInListOrderAndAFailureDoesNotStopTh
   ASSERT_NE(a, std::string::npos);
   ASSERT_NE(b, std::string::npos);
   EXPECT_LT(a, b);
-  // The blank name of the empty entry makes no list entry.
+  // The marked empty line names no file: no list entry, no message.
   EXPECT_EQ(Listed(1), "B.TXT");
   EXPECT_EQ(Listed(2), "GONE.TXT*NOT FND*");
   EXPECT_EQ(Listed(3), "A.TXT");
   EXPECT_EQ(Listed(4), "CTL file Format is:");
   EXPECT_EQ(Marks(4), "    ");
   EXPECT_EQ(dir->selectionCount, 4);
-  // The failure of the last one reaches the next main screen.
+  // B.TXT's screen carried the failure's message.
   h.F(3);
   RunMain();
+  EXPECT_EQ(FieldAt(*h.Entries().back(), MainMap(), main_field::kMessage), std::string(55, ' '));
+
+  // The failure of the last one reaches the next main screen.
+  DirMap().control.cursor = 0;   // line 1
+  h.Tab();
+  h.Enter();
+  h.F(3);
+  RunBrowser();
+  EXPECT_EQ(Listed(1), "GONE.TXT*NOT FND*");
+  h.F(3);
+  RunMain();
+  ASSERT_FALSE(h.ranOut);
   EXPECT_EQ(FieldAt(*h.Entries().back(), MainMap(), main_field::kMessage),
             Padded("File not found - Please re-enter", 55));
 }
