@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
 #include <string_view>
+
+#include "platform/code_page_437.h"
+#include "platform/pc_names.h"
 
 namespace dovrin {
 
@@ -75,6 +79,39 @@ bool MatchNameIgnoringCase(char* name, std::size_t length) {
     start = end;
   }
   std::memcpy(name, path, length);
+  return true;
+}
+
+bool FindNameShownAs(std::string_view name, char* found, std::size_t capacity) {
+  if (name.empty() || name.size() >= kLongestName || name.find('\0') != std::string_view::npos) return false;
+  const std::size_t slash = name.rfind('/');
+  const std::string_view component = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  // The directory as typed, or as found ignoring case; "/" and "." as such.
+  char directory[kLongestName];
+  std::size_t directoryLength = 0;
+  if (slash == std::string_view::npos) {
+    directory[directoryLength++] = '.';
+  } else if (slash == 0) {
+    directory[directoryLength++] = '/';
+  } else {
+    directoryLength = slash;
+    std::memcpy(directory, name.data(), directoryLength);
+    struct stat st;
+    directory[directoryLength] = '\0';
+    if (::stat(directory, &st) != 0 && !MatchNameIgnoringCase(directory, directoryLength)) return false;
+  }
+  directory[directoryLength] = '\0';
+  std::string real;
+  if (!FindByShownName(directory, component, LocaleUsesUtf8(), real)) return false;
+  // The directory part as it was found, then the file's own name.
+  const std::size_t prefix = slash == std::string_view::npos ? 0 : (slash == 0 ? 1 : directoryLength + 1);
+  if (prefix + real.size() + 1 > capacity) return false;
+  if (prefix > 0) {
+    std::memcpy(found, directory, prefix - 1);
+    found[prefix - 1] = '/';
+  }
+  std::memcpy(found + prefix, real.data(), real.size());
+  found[prefix + real.size()] = '\0';
   return true;
 }
 

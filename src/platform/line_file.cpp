@@ -101,11 +101,11 @@ static int RefusalOf(const struct stat& st, bool fifoAllowed) {
   return 0;
 }
 
-FileStatus LineSequentialFile::OpenForReading(bool fifoAllowed) {
+FileStatus LineSequentialFile::OpenForReading(const char* path, bool fifoAllowed) {
   if (IsOpen()) Close();
-  const OpenName name(nameField);
+  realNameOpened_[0] = '\0';
   struct stat before;
-  if (::stat(name.c, &before) == 0) {
+  if (::stat(path, &before) == 0) {
     if (const int refused = RefusalOf(before, fifoAllowed); refused != 0) {
       Fail(refused);
       return status_;
@@ -113,7 +113,7 @@ FileStatus LineSequentialFile::OpenForReading(bool fifoAllowed) {
   }
   // Opened without waiting, so a FIFO nobody writes to reads as an empty
   // file instead of stopping the program; reads then block as usual.
-  int fd = ::open(name.c, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     Fail(errno);
     return status_;
@@ -136,17 +136,29 @@ FileStatus LineSequentialFile::OpenForReading(bool fifoAllowed) {
   return status_;
 }
 
-FileStatus LineSequentialFile::OpenInput() { return OpenForReading(true); }
+FileStatus LineSequentialFile::OpenInput() { return OpenForReading(OpenName(nameField).c, true); }
 
-FileStatus LineSequentialFile::OpenOrdinaryInput() { return OpenForReading(false); }
+FileStatus LineSequentialFile::OpenOrdinaryInput() { return OpenForReading(OpenName(nameField).c, false); }
 
 FileStatus LineSequentialFile::OpenInputIgnoringCase() {
   if (!OpenInput().NameNotFound()) return status_;
   Text<52> name = nameField;
-  // Unchanged, the name exists as typed and is refused for another cause.
-  if (!MatchNameIgnoringCase(name.c, name.Trimmed().size()) || name == nameField) return status_;
-  nameField = name;
-  return OpenInput();
+  if (MatchNameIgnoringCase(name.c, name.Trimmed().size())) {
+    // Unchanged, the name exists as typed and is refused for another cause.
+    if (name == nameField) return status_;
+    nameField = name;
+    return OpenInput();
+  }
+  // Found by its shown name, the file may have a name longer than the field.
+  char real[sizeof realNameOpened_];
+  const FileStatus typed = status_;
+  if (!FindNameShownAs(nameField.Trimmed(), real, sizeof real)) return status_;
+  if (!OpenForReading(real, true).Ok()) {
+    status_ = typed;
+    return status_;
+  }
+  std::memcpy(realNameOpened_, real, std::strlen(real) + 1);
+  return status_;
 }
 
 FileStatus LineSequentialFile::OpenOutput() {

@@ -69,8 +69,13 @@ class LineSequentialFile {
   FileStatus OpenOrdinaryInput();
   // The same, but a name that does not exist as typed is opened under the
   // one existing name equal to it ignoring case, which nameField then
-  // holds; with none or several the status of the typed name stays.
+  // holds; failing that, under the file whose shown name it is (its PC
+  // alias: see platform/case_blind_name.h), whose name RealNameOpened()
+  // then gives. With none the status of the typed name stays.
   FileStatus OpenInputIgnoringCase();
+  // The name of the file opened by its shown name; empty after any other
+  // opening.
+  std::string_view RealNameOpened() const { return realNameOpened_; }
   // Creates or empties nameField for writing.
   FileStatus OpenOutput();
   // Takes over an already open descriptor for writing (a device, a pipe, a
@@ -156,7 +161,7 @@ class LineSequentialFile {
   bool EndWithin(const char* lastLine, std::size_t n, int totalMs, int stallMs);
 
  private:
-  FileStatus OpenForReading(bool fifoAllowed);
+  FileStatus OpenForReading(const char* path, bool fifoAllowed);
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
   char* ReserveAfterFlush(std::size_t n);
@@ -184,6 +189,7 @@ class LineSequentialFile {
 
   const char* internalName_;
   std::size_t recordLength_;
+  char realNameOpened_[4096] = {};
   int fd_ = -1;
   bool writing_ = false;
   bool endOfData_ = false;  // 0x1A seen or the file ran out

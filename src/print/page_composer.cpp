@@ -352,6 +352,13 @@ void PrintOneFile(PrintContext& ctx) {
     run.messageLine.Assign(kNotFound);
     return;
   }
+  // A file found by its alias is headed with its real name, as far as the
+  // heading has room.
+  if (const std::string_view real = text.RealNameOpened(); !real.empty()) {
+    Text<16> heading;
+    heading.Assign(real);
+    std::memcpy(engine.headingLine.c + kFileNamePos, heading.c, 16);
+  }
 
   BuildPageSetup(ctx);
   BlankPageBuffer(engine);

@@ -13,10 +13,11 @@ mkdir "$work/subdir"
 : >"$work/name-too-long.txt"
 
 start PAGE.CFG
-# What the browser lists: the ordinary files the program found at its
-# start, byte order by name, and by extension then name.
+# What the browser lists: the ordinary files of the directory, the name too
+# long for the entry under its alias, byte order by name, and by extension
+# then name.
 listed=$(cd "$work" && find . -maxdepth 1 -type f ! -name '.*' ! -name rc ! -name stty.after -printf '%f\n' |
-  awk 'length($0) <= 12')
+  sed 's/^name-too-long\.txt$/NAME-T~1.TXT/')
 by_name=$(LC_ALL=C sort <<<"$listed")
 by_extension=$(python3 -c '
 import sys
@@ -26,7 +27,7 @@ def key(n):
     return (ext.ljust(3) + n.ljust(15)).encode()
 print("\n".join(sorted(names, key=key)))' <<<"$listed")
 count=$(wc -l <<<"$listed")
-((count == 254)) || fail "expected 254 listed files, the directory holds $count"
+((count == 255)) || fail "expected 255 listed files, the directory holds $count"
 
 page_names() {   # the names on page lines 1 to N, one a line, from one capture
   screen | awk -v n="$1" '{ shown[NR] = $0 }

@@ -95,5 +95,63 @@ TEST(LineFile, OpenInputIgnoringCaseOpensTheMatchUnderItsOwnName) {
   EXPECT_FALSE(file.IsOpen());
 }
 
+TEST(ShownNameLookup, FindsTheFileAnAliasOrACodePageNameStandsFor) {
+  TempDirectory dir;
+  dir.MakeDirectory("DOCS");
+  dir.Write("DOCS/quarterly-report-2026.txt", "x");
+  dir.Write("DOCS/quarterly-summary.txt", "x");
+  dir.Write("my file.txt", "x");
+  dir.Write("caf\xc3\xa9.txt", "x");
+  testing::WorkingDirectoryGuard inside(dir.Path());
+  testing::EnvironmentGuard all("LC_ALL", "C.UTF-8");
+  struct Case {
+    std::string typed;
+    std::size_t capacity;
+    std::string found;   // empty: none
+  };
+  const Case cases[] = {
+      {"docs/quarte~1.txt", 64, "DOCS/quarterly-report-2026.txt"},   // the directory ignoring case
+      {"DOCS/QUARTE~2.TXT", 64, "DOCS/quarterly-summary.txt"},
+      {dir.Path("docs/QUARTE~2.TXT"), 128, dir.Path("DOCS/quarterly-summary.txt")},   // a whole path
+      {"MYFILE~1.TXT", 64, "my file.txt"},
+      {"caf\x82.txt", 64, "caf\xc3\xa9.txt"},
+      {"DOCS/QUARTE~3.TXT", 64, ""},
+      {"NODIR/QUARTE~1.TXT", 64, ""},
+      {"DOCS/QUARTE~1.TXT", 30, ""},                               // no room for the real name
+      {"", 64, ""},
+  };
+  for (const Case& c : cases) {
+    char found[128] = "unchanged";
+    EXPECT_EQ(FindNameShownAs(c.typed, found, c.capacity), !c.found.empty()) << c.typed;
+    if (!c.found.empty()) {
+      EXPECT_EQ(std::string(found), c.found) << c.typed;
+    }
+  }
+}
+
+TEST(LineFile, AFileOpenedByItsAliasKeepsTheNameTypedAndGivesItsRealName) {
+  TempDirectory dir;
+  const std::string longName = std::string(120, 'a') + ".txt";
+  dir.Write(longName, "Dear reader\n");
+  dir.Write("LETTER.TXT", "x\n");
+  LineSequentialFile file("XELRCD", 20);
+  file.nameField.Assign(dir.Path("aaaaaa~1.txt"));
+  ASSERT_TRUE(file.OpenInputIgnoringCase().Ok());
+  EXPECT_EQ(file.nameField.Trimmed(), dir.Path("aaaaaa~1.txt"));
+  EXPECT_EQ(file.RealNameOpened(), dir.Path(longName));
+  char record[20];
+  ASSERT_TRUE(file.ReadRecord(record).Ok());
+  EXPECT_EQ(std::string(record, 11), "Dear reader");
+  file.Close();
+
+  // Opened any other way, the file has no real name of its own.
+  file.nameField.Assign(dir.Path("letter.txt"));
+  ASSERT_TRUE(file.OpenInputIgnoringCase().Ok());
+  EXPECT_TRUE(file.RealNameOpened().empty());
+  file.nameField.Assign(dir.Path("AAAAAA~2.TXT"));
+  EXPECT_EQ(file.OpenInputIgnoringCase().code[1], static_cast<char>(ENOENT));
+  EXPECT_TRUE(file.RealNameOpened().empty());
+}
+
 }  // namespace
 }  // namespace dovrin

@@ -234,6 +234,19 @@ TEST_F(PageComposerTest, HeadingNameAndPageNumber) {
   EXPECT_EQ(lines[36].substr(0, 1), "\f");
 }
 
+// A file printed by its alias is headed with its real name and listed under
+// the name typed.
+TEST_F(PageComposerTest, AFilePrintedByItsAliasIsHeadedWithItsRealName) {
+  config.settings.columns.Assign("1");
+  config.settings.duplex.Assign("N");
+  SetRows("002", "002");
+  WriteFile("quarterly-report-2026.txt", Numbered("q", 1, 2));
+  const Lines lines = DiskLines(RunToDisk({"quarte~1.txt"}));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines[0].ends_with("PAGE" + std::string(9, ' ') + "1quarterly-report")) << lines[0];
+  EXPECT_EQ(engine.printedFiles.entries[0].Str(), "quarte~1.txt        ");
+}
+
 // Each file of a run starts with the reset and the full set-up; a change of
 // lpiCode between them changes the spacing string and the rows per page.
 TEST_F(PageComposerTest, TwoFilesInOneRun) {
