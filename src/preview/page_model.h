@@ -1,10 +1,12 @@
 // The printed page as the printer lays it out: paper and orientation, the
 // logical page inside the physical one, margins, text area, line and
 // character spacing (VMI and HMI), the cursor, and the font attributes that
-// decide how a character looks. The interpreter drives it with the
-// printer's operations; it places each character it prints on a PageSink
-// and tells the sink when a page starts and when it is ejected. It keeps no
-// page content itself, so its memory does not grow with the stream.
+// decide how a character looks, rectangles and raster graphics. The
+// interpreter drives it with the printer's operations; it places each
+// character, rectangle and strip of raster rows on a PageSink and tells the
+// sink when a page starts and when it is ejected. It keeps no page content
+// itself (raster rows only until a strip of them is handed on), so its
+// memory does not grow with the stream.
 //
 // Distances are in units of 1/7200 inch, which holds the printer's own
 // steps (1/48 inch for lines, 1/120 for columns, 1/300 dots, 1/720
@@ -12,7 +14,9 @@
 // page, y from its top edge, both in the page's orientation; y is the
 // baseline of the line the cursor stands on.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace dovrin::preview {
 
@@ -36,13 +40,19 @@ struct PageFrame {
   double printableInset = 0;  // unprintable border on every edge
 };
 
+// Typeface number of the printer's Line Printer font, drawn condensed.
+constexpr int kLinePrinterTypeface = 0;
+
 struct FontSelection {
   double pitch = 10;    // characters per inch
   double height = 12;   // points
   int style = 0;        // 0 upright; odd posture values italic
   int weight = 0;       // 0 medium; 1 to 7 bolder, negative lighter
+  int spacing = 0;      // 0 fixed pitch, 1 proportional
+  int typeface = 3;     // Courier
   bool Italic() const { return style % 4 != 0; }
   bool Bold() const { return weight >= 1; }
+  bool operator==(const FontSelection&) const = default;
 };
 
 struct PlacedCharacter {
@@ -54,12 +64,53 @@ struct PlacedCharacter {
   bool underline = false;
 };
 
+// A filled rectangle: a rule, a shaded or patterned area or an erased one.
+struct PlacedRectangle {
+  double x = 0;  // top left corner
+  double y = 0;
+  double width = 0;
+  double height = 0;
+  double ink = 1;  // share of the area inked: 1 black, 0 white (erased)
+};
+
+// Rows of raster graphics, one bit a dot, the most significant bit of each
+// byte leftmost, 1 inked.
+struct RasterStrip {
+  double x = 0;  // top left corner of the first row's first dot
+  double y = 0;
+  double dotSize = 0;  // 1/resolution inch
+  int width = 0;       // dots a row
+  int rows = 0;
+  int stride = 0;      // bytes a row
+  const std::uint8_t* bits = nullptr;
+};
+
 class PageSink {
  public:
   virtual ~PageSink() = default;
   virtual void StartPage(const PageFrame& frame) = 0;
   virtual void Place(const PlacedCharacter& character) = 0;
+  virtual void PlaceRectangle(const PlacedRectangle& rectangle) = 0;
+  virtual void PlaceRaster(const RasterStrip& strip) = 0;
   virtual void EndPage() = 0;
+};
+
+// The compression methods of raster rows this preview decodes.
+enum class RasterCompression { kUnencoded = 0, kRunLength = 1, kTiff = 2, kDeltaRow = 3 };
+
+// The settings a called macro puts back when it ends.
+struct PrintEnvironment {
+  FontSelection font;
+  double vmi = 0, hmi = 0;
+  double leftMargin = 0, rightMargin = 0;
+  int lineTermination = 0;
+  bool underline = false;
+  bool wrap = false;
+  double unitOfMeasure = 300;
+  double rectangleWidth = 0, rectangleHeight = 0;
+  int areaFillId = 0;
+  int rasterResolution = 75;
+  int compression = 0;
 };
 
 // Paper size codes of the page size command this preview knows.
@@ -83,6 +134,10 @@ class PageModel {
   void Space();
 
   void Reset();                        // printer reset
+  // The cursor position stack (push and pop).
+  void PushCursor();
+  void PopCursor();
+  void SetEndOfLineWrap(int code);
   void SetPageSize(int code);
   void SetOrientation(int code);
   void SetDuplex(int code);
@@ -110,12 +165,40 @@ class PageModel {
   void SetFontHeight(double points);
   void SetFontStyle(int style);
   void SetFontWeight(int weight);
+  void SetFontSpacing(int spacing);
+  void SetTypeface(int typeface);
+
+  // Rectangles at the cursor: size in units of measure or decipoints, the
+  // fill's identifier (a shading percentage or a pattern number) and the
+  // fill itself. False when the fill is one this preview does not draw
+  // (a user-defined pattern).
+  void SetRectangleWidth(double units, bool decipoints);
+  void SetRectangleHeight(double units, bool decipoints);
+  void SetAreaFillId(int id);
+  bool FillRectangle(int fillType);
+
+  // Raster graphics: rows decoded by their compression method and placed
+  // from the cursor down, one dot row each, at the resolution set when
+  // they started. A row or an offset while raster graphics are off starts
+  // them at the left edge of the logical page.
+  void SetRasterResolution(int dotsPerInch);
+  void StartRaster(int mode);
+  void SetRasterWidth(double dots);
+  void SetRasterHeight(double rows);
+  // False for a compression method this preview does not decode.
+  bool SetCompression(int method);
+  void RasterYOffset(double rows);
+  void TransferRasterRow(const std::uint8_t* data, std::size_t size);
+  void EndRaster(bool resetCompression);
+  bool RasterActive() const { return rasterActive_; }
+  PrintEnvironment Environment() const;
+  void RestoreEnvironment(const PrintEnvironment& saved);
   // The stream has ended: a page with marks on it comes out.
   void EndOfStream();
 
   // State, for the interpreter's reports and for tests.
   double X() const { return x_; }
-  double Y() const { return y_; }
+  double Y() const { return firstLinePending_ ? FirstLine() : y_; }
   double LeftMargin() const { return leftMargin_; }
   double RightMargin() const { return rightMargin_; }
   double LogicalWidth() const;
@@ -132,6 +215,9 @@ class PageModel {
   void MoveDown(double distance);
   void ClampCursor();
   void OpenPage();
+  void FixCursorLine();  // the first line is where the cursor stands now
+  void ToFirstLine();    // the cursor on the page's first line, to be fixed later
+  void FlushRasterStrip();
   PageFrame Frame() const;
 
   PageSink& sink_;
@@ -149,10 +235,41 @@ class PageModel {
   double rightMargin_ = 0;
   double x_ = 0;
   double y_ = 0;
+  // Until something is printed or the cursor moves down, it stands on the
+  // first line, 3/4 of the VMI then in force below the top margin.
+  bool firstLinePending_ = true;
+  bool wrap_ = false;
+  struct SavedCursor {
+    double x, y;
+  };
+  static constexpr int kCursorStackDepth = 20;
+  SavedCursor cursorStack_[kCursorStackDepth] = {};
+  int cursorDepth_ = 0;
   int lineTermination_ = 0;
   double unitOfMeasure_ = 300;
   bool underline_ = false;
   FontSelection font_;
+  // Rectangles.
+  double rectangleWidth_ = 0;
+  double rectangleHeight_ = 0;
+  int areaFillId_ = 0;
+  // Raster graphics.
+  int rasterResolution_ = 75;
+  bool rasterActive_ = false;
+  int activeResolution_ = 75;
+  double rasterLeft_ = 0;
+  double rasterTop_ = 0;   // top of the next row
+  int rasterWidth_ = 0;    // dots a row asked for; 0: to the page's right edge
+  int rasterHeight_ = 0;   // rows asked for; 0: no limit
+  int rowDots_ = 0;        // dots a row of the current graphics
+  int rowBytes_ = 0;
+  int rowsPlaced_ = 0;
+  RasterCompression compression_ = RasterCompression::kUnencoded;
+  std::vector<std::uint8_t> seedRow_;
+  std::vector<std::uint8_t> strip_;
+  int stripRows_ = 0;
+  double stripTop_ = 0;
+  bool stripInked_ = false;
   int copies_ = 1;
   int mostCopies_ = 1;
   bool pageOpen_ = false;

@@ -5,8 +5,10 @@
 #include <cairo-pdf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
@@ -14,8 +16,13 @@ namespace dovrin::preview {
 
 namespace {
 
-constexpr const char* kFamily = "DejaVu Sans Mono";
+// Faces with Courier's metrics first; the last one the package depends on.
+constexpr const char* kFamilies[] = {"Nimbus Mono PS", "Liberation Mono", "DejaVu Sans Mono"};
 constexpr double kPointsPerInch = 72;
+// A character's cell for telling whether it shows: this much of the em
+// above the baseline and below it.
+constexpr double kCellAbove = 0.8;
+constexpr double kCellBelow = 0.25;
 constexpr double kUnitsPerPoint = kUnitsPerInch / kPointsPerInch;
 constexpr double kDot = kUnitsPerInch / 300;
 // Fixed underline: 5 dots below the baseline, 3 dots thick.
@@ -43,33 +50,50 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// Duplex pages are labelled with their side. Simplex pages keep the page
+// number a viewer shows anyway: the label tree is not written for them.
 std::string PageLabel(const PageFrame& frame) {
-  std::string label = std::to_string(frame.pageNumber);
-  if (frame.side == Side::kBack) label += " (back)";
-  return label;
+  return std::to_string(frame.pageNumber) + (frame.side == Side::kBack ? " (back)" : " (front)");
+}
+
+// cairo's 1-bit images hold the first dot in the lowest bit on this
+// machine's byte order, the printer's rows in the highest.
+unsigned char ReversedBits(unsigned char b) {
+  b = static_cast<unsigned char>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = static_cast<unsigned char>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return static_cast<unsigned char>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+bool LowestBitFirst() {
+  const std::uint32_t one = 1;
+  unsigned char first;
+  std::memcpy(&first, &one, 1);
+  return first == 1;
 }
 
 }  // namespace
 
 // --- fonts ---------------------------------------------------------------
 
-FontFaces::~FontFaces() {
-  for (cairo_font_face_t* f : faces_)
+FontFaces::~FontFaces() { Release(); }
+
+void FontFaces::Release() {
+  for (cairo_font_face_t*& f : faces_) {
     if (f) cairo_font_face_destroy(f);
+    f = nullptr;
+  }
 }
 
-bool FontFaces::Load(std::string& error) {
-  if (!FcInit()) {
-    error = "fontconfig cannot be initialised";
-    return false;
-  }
+// All four faces of `family`, or false (and none kept) when fontconfig
+// offers another family for any of them.
+bool FontFaces::LoadFamily(const char* name) {
   for (int i = 0; i < 4; ++i) {
     const bool bold = i & 1;
     const bool italic = i & 2;
     FcPattern* want = FcPatternCreate();
-    FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFamily));
+    FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
     FcPatternAddInteger(want, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(want, FC_SLANT, italic ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
+    FcPatternAddInteger(want, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcConfigSubstitute(nullptr, want, FcMatchPattern);
     FcDefaultSubstitute(want);
     FcResult result = FcResultNoMatch;
@@ -77,17 +101,36 @@ bool FontFaces::Load(std::string& error) {
     FcPatternDestroy(want);
     FcChar8* family = nullptr;
     if (!found || FcPatternGetString(found, FC_FAMILY, 0, &family) != FcResultMatch ||
-        std::strcmp(reinterpret_cast<const char*>(family), kFamily) != 0) {
+        std::strcmp(reinterpret_cast<const char*>(family), name) != 0) {
       if (found) FcPatternDestroy(found);
-      error = std::string("the font ") + kFamily + " is not installed (Debian package fonts-dejavu-core)";
+      Release();
       return false;
     }
     faces_[i] = cairo_ft_font_face_create_for_pattern(found);
     FcPatternDestroy(found);
     if (cairo_font_face_status(faces_[i]) != CAIRO_STATUS_SUCCESS) {
-      error = std::string("the font ") + kFamily + " cannot be loaded";
+      Release();
       return false;
     }
+  }
+  return true;
+}
+
+bool FontFaces::Load(std::string& error) {
+  if (!FcInit()) {
+    error = "fontconfig cannot be initialised";
+    return false;
+  }
+  for (const char* family : kFamilies) {
+    if (LoadFamily(family)) {
+      family_ = family;
+      break;
+    }
+  }
+  if (family_.empty()) {
+    error = "none of the fonts Nimbus Mono PS, Liberation Mono and DejaVu Sans Mono is installed "
+            "(Debian packages fonts-urw-base35, fonts-liberation, fonts-dejavu-core)";
+    return false;
   }
   // The advance of a fixed-pitch face is the same for every character.
   cairo_matrix_t size, identity;
@@ -163,6 +206,8 @@ bool PageRenderer::Open(std::string& error) {
 }
 
 void PageRenderer::StartPage(const PageFrame& frame) {
+  dropping_ = LimitReached();
+  if (dropping_) return;
   frame_ = frame;
   double scale;
   if (options_.png) {
@@ -170,16 +215,15 @@ void PageRenderer::StartPage(const PageFrame& frame) {
     const int width = static_cast<int>(std::ceil(frame.physicalWidth * scale));
     const int height = static_cast<int>(std::ceil(frame.physicalLength * scale));
     // A grey page, written as an 8-bit grey PNG: the sheet is full
-    // coverage (white), and ink clears it towards black.
+    // coverage (white), and ink takes coverage away towards black.
     image_ = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     cr_ = cairo_create(image_);
     cairo_set_source_rgba(cr_, 0, 0, 0, 1);
     cairo_paint(cr_);
-    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
   } else {
     scale = kPointsPerInch / kUnitsPerInch;
     cairo_pdf_surface_set_size(pdf_, frame.physicalWidth * scale, frame.physicalLength * scale);
-    cairo_pdf_surface_set_page_label(pdf_, PageLabel(frame).c_str());
+    if (frame.side != Side::kSimplex) cairo_pdf_surface_set_page_label(pdf_, PageLabel(frame).c_str());
   }
   cairo_save(cr_);
   cairo_scale(cr_, scale, scale);
@@ -192,8 +236,37 @@ void PageRenderer::StartPage(const PageFrame& frame) {
     cairo_rotate(cr_, std::numbers::pi);
   }
   cairo_translate(cr_, frame.logicalLeft, 0);
-  cairo_set_source_rgb(cr_, 0, 0, 0);
+  SetInk(1);
   batch_ = Batch{};
+}
+
+// Ink as a share of full coverage. On the grey PNG page the surface's
+// coverage is the paper's whiteness: black clears it, grey takes its share
+// away, white fills it back. In the PDF grey multiplies with what is
+// beneath, so text under a shaded area still shows, as it does on paper.
+void PageRenderer::SetInk(double ink) {
+  if (options_.png) {
+    if (ink <= 0) {
+      cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+      cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+    } else {
+      cairo_set_operator(cr_, CAIRO_OPERATOR_DEST_OUT);
+      cairo_set_source_rgba(cr_, 0, 0, 0, std::min(ink, 1.0));
+    }
+    return;
+  }
+  cairo_set_operator(cr_, ink > 0 && ink < 1 ? CAIRO_OPERATOR_MULTIPLY : CAIRO_OPERATOR_OVER);
+  const double grey = 1 - std::clamp(ink, 0.0, 1.0);
+  cairo_set_source_rgb(cr_, grey, grey, grey);
+}
+
+// Whether any of a box on the logical page lies inside the printable area
+// (the same on every edge, so a page turned half round changes nothing).
+bool PageRenderer::Visible(double x, double top, double width, double height) const {
+  const double inset = frame_.printableInset;
+  const double left = frame_.logicalLeft + x;
+  return left + width > inset && left < frame_.physicalWidth - inset && top + height > inset &&
+         top < frame_.physicalLength - inset;
 }
 
 unsigned long PageRenderer::GlyphIndex(cairo_font_face_t* face, char32_t code) {
@@ -217,7 +290,15 @@ unsigned long PageRenderer::GlyphIndex(cairo_font_face_t* face, char32_t code) {
   return index;
 }
 
+// The size of a character: a fixed-pitch font's comes from its pitch, as
+// the printer scales it (an em whose advance is one character at that
+// pitch); Line Printer keeps its point size and is condensed to the HMI,
+// and a proportional selection, drawn in this fixed face, is fitted to it.
 void PageRenderer::Place(const PlacedCharacter& c) {
+  if (dropping_) return;
+  const bool fromPitch = c.font.spacing == 0 && c.font.typeface != kLinePrinterTypeface && c.font.pitch > 0;
+  const double em = fromPitch ? kUnitsPerInch / c.font.pitch / fonts_.AdvancePerEm() : c.font.height * kUnitsPerPoint;
+  if (!Visible(c.x, c.y - kCellAbove * em, c.hmi, (kCellAbove + kCellBelow) * em)) return;
   if (c.underline) {
     if (underlines_.size() + 3 > underlines_.capacity()) Flush();
     underlines_.push_back(c.x);
@@ -226,20 +307,58 @@ void PageRenderer::Place(const PlacedCharacter& c) {
   }
   if (c.code == U' ') return;
   cairo_font_face_t* face = fonts_.Face(c.font.Bold(), c.font.Italic());
-  if (face != batch_.face || c.font.height != batch_.height || c.hmi != batch_.hmi ||
-      glyphs_.size() >= kBatchLimit) {
+  const double across = fromPitch ? em : c.hmi / fonts_.AdvancePerEm();
+  if (face != batch_.face || em != batch_.em || across != batch_.across || glyphs_.size() >= kBatchLimit) {
     Flush();
-    batch_ = Batch{face, c.font.height, c.hmi};
+    batch_ = Batch{face, em, across};
     cairo_set_font_face(cr_, face);
     cairo_matrix_t matrix;
-    const double em = c.font.height * kUnitsPerPoint;
-    cairo_matrix_init_scale(&matrix, c.hmi / fonts_.AdvancePerEm(), em);
+    cairo_matrix_init_scale(&matrix, across, em);
     cairo_set_font_matrix(cr_, &matrix);
   }
   const std::size_t before = text_.size();
   AppendUtf8(text_, c.code);
   glyphs_.push_back(cairo_glyph_t{GlyphIndex(face, c.code), c.x, c.y});
   clusters_.push_back(cairo_text_cluster_t{static_cast<int>(text_.size() - before), 1});
+}
+
+void PageRenderer::PlaceRectangle(const PlacedRectangle& r) {
+  if (dropping_) return;
+  Flush();
+  SetInk(r.ink);
+  cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+  cairo_fill(cr_);
+  SetInk(1);
+}
+
+// A strip becomes a 1-bit image used as a mask of black ink, one image dot
+// a raster dot, drawn without smoothing so the dots stay sharp.
+void PageRenderer::PlaceRaster(const RasterStrip& strip) {
+  if (dropping_ || strip.width <= 0 || strip.rows <= 0) return;
+  if (!Visible(strip.x, strip.y, strip.width * strip.dotSize, strip.rows * strip.dotSize)) return;
+  Flush();
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A1, strip.width);
+  if (stride <= 0) return;
+  rasterDots_.assign(static_cast<std::size_t>(stride) * strip.rows, 0);
+  static const bool reverse = LowestBitFirst();
+  for (int row = 0; row < strip.rows; ++row) {
+    const std::uint8_t* from = strip.bits + static_cast<std::size_t>(row) * strip.stride;
+    unsigned char* to = rasterDots_.data() + static_cast<std::size_t>(row) * stride;
+    for (int i = 0; i < strip.stride; ++i) to[i] = reverse ? ReversedBits(from[i]) : from[i];
+  }
+  cairo_surface_t* dots =
+      cairo_image_surface_create_for_data(rasterDots_.data(), CAIRO_FORMAT_A1, strip.width, strip.rows, stride);
+  cairo_pattern_t* mask = cairo_pattern_create_for_surface(dots);
+  cairo_pattern_set_filter(mask, CAIRO_FILTER_NEAREST);
+  cairo_matrix_t toDots;
+  cairo_matrix_init_scale(&toDots, 1 / strip.dotSize, 1 / strip.dotSize);
+  cairo_matrix_translate(&toDots, -strip.x, -strip.y);
+  cairo_pattern_set_matrix(mask, &toDots);
+  cairo_mask(cr_, mask);
+  cairo_pattern_destroy(mask);
+  // The PDF keeps its own copy of the image, so the dots are free again.
+  cairo_surface_finish(dots);
+  cairo_surface_destroy(dots);
 }
 
 void PageRenderer::Flush() {
@@ -258,6 +377,7 @@ void PageRenderer::Flush() {
 }
 
 void PageRenderer::EndPage() {
+  if (dropping_) return;
   Flush();
   cairo_restore(cr_);
   ++pagesWritten_;

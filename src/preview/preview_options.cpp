@@ -8,11 +8,11 @@
 namespace dovrin::preview {
 
 const char* const kUsage =
-    "usage: dovrin-preview [-o OUT] [--paper letter|a4] [--dpi N] [STREAM|-]\n"
+    "usage: dovrin-preview [-o OUT] [--paper letter|a4] [--dpi N] [--max-pages N] [STREAM|-]\n"
     "Renders a printer stream as the pages the printer would print: a PDF\n"
     "(OUT, default the stream's name with .pdf; \"-\" for standard output), or\n"
     "one PNG per page when OUT ends in .png and holds a page number such as\n"
-    "page%02d.png.\n";
+    "page%02d.png. At most --max-pages pages are written (default 10000).\n";
 
 namespace {
 
@@ -88,8 +88,20 @@ bool ParseArguments(const std::vector<std::string>& arguments, PreviewOptions& o
   options = PreviewOptions{};
   bool haveInput = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& a = arguments[i];
+    std::string a = arguments[i];
+    // "--max-pages=N" is "--max-pages N".
+    std::string attached;
+    bool hasAttached = false;
+    if (const std::size_t eq = a.find('='); a.rfind("--max-pages=", 0) == 0 && eq != std::string::npos) {
+      attached = a.substr(eq + 1);
+      a = a.substr(0, eq);
+      hasAttached = true;
+    }
     auto value = [&](std::string& into) {
+      if (hasAttached) {
+        into = attached;
+        return true;
+      }
       if (i + 1 >= arguments.size()) {
         error = a + " needs a value";
         return false;
@@ -128,6 +140,16 @@ bool ParseArguments(const std::vector<std::string>& arguments, PreviewOptions& o
         return false;
       }
       options.dpi = n;
+    } else if (a == "--max-pages") {
+      std::string pages;
+      if (!value(pages)) return false;
+      char* end = nullptr;
+      const long n = std::strtol(pages.c_str(), &end, 10);
+      if (pages.empty() || *end != '\0' || n < 1 || n > 1000000) {
+        error = "--max-pages takes a number from 1 to 1000000, not \"" + pages + "\"";
+        return false;
+      }
+      options.maxPages = static_cast<int>(n);
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       error = "unknown option " + a;
       return false;

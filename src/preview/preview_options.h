@@ -7,12 +7,16 @@
 
 namespace dovrin::preview {
 
+// A stream of nothing but form feeds must not fill a disk.
+constexpr int kDefaultMaxPages = 10000;
+
 struct PreviewOptions {
   std::string input;   // a path, or "-" for standard input
   std::string output;  // a path, or "-" for standard output (PDF only)
   bool png = false;    // one PNG per page, named by `output` as a pattern
   Paper paper = Paper::kLetter;
   double dpi = 100;    // PNG resolution
+  int maxPages = kDefaultMaxPages;  // pages written at most
   bool help = false;
 };
 

@@ -13,7 +13,12 @@
       column-1 line, the divider and the column-2 line.
 
   preview_check.py labels PDF LABEL...
-      Checks the PDF's page labels, page by page.
+      Checks the PDF's page labels, page by page, and that a label tree
+      begins with the first page.
+
+  preview_check.py rows PNG
+      Prints the first and the last pixel row holding ink (darker than mid
+      grey) of a PNG page, or "none".
 
   preview_check.py ink PNG DPI ROWS FILLED
       Checks where the ink falls on page 1 of a two-column landscape
@@ -188,8 +193,15 @@ def main(argv):
         check_text(argv[2], argv[3], argv[4], int(argv[5]))
     elif argv[1] == "labels":
         got = page_labels(argv[2])
+        nums = re.search(rb"/Nums \[(.*?)\]", open(argv[2], "rb").read(), re.S)
+        if nums and not re.match(rb"\s*0 <<", nums.group(1)):
+            fail("the page-label tree has no entry for the first page")
         if got != argv[3:]:
             fail("page labels %r, expected %r" % (got, argv[3:]))
+    elif argv[1] == "rows":
+        _, _, grey = read_png(argv[2])
+        inked = [y for y, row in enumerate(grey) if min(row) < 128]
+        print("%d %d" % (inked[0], inked[-1]) if inked else "none")
     elif argv[1] == "ink":
         check_ink(argv[2], int(argv[3]), int(argv[4]), int(argv[5]))
     else:

@@ -25,7 +25,7 @@ wait_end
 "$PREVIEW" "$work/DOVRIN.PRT" 2>"$work/disk.err" || fail "dovrin-preview failed: $(cat "$work/disk.err")"
 [[ ! -s $work/disk.err ]] || fail "dovrin-preview complained: $(cat "$work/disk.err")"
 python3 "$CHECK" text "$work/DOVRIN.pdf" "$work/sample.txt" sample.txt 85
-python3 "$CHECK" labels "$work/DOVRIN.pdf" 1 "2 (back)" 3
+python3 "$CHECK" labels "$work/DOVRIN.pdf" "1 (front)" "2 (back)" "3 (front)"
 
 # 2. Printer framing: the port mapping pipes the stream into dovrin-preview.
 tmx kill-server >/dev/null 2>&1 || true

@@ -41,11 +41,11 @@ expect 0 "ends inside an escape sequence" -- "$work/cut.prt"
 [[ $(text "$work/cut.pdf" | tr -s ' \n' ' ') == "Hello World " ]] || fail "cut stream text: $(text "$work/cut.pdf")"
 
 # Commands it does not render: one line each at the end, with the count.
-printf '\033*c5A\033*c5A\033&l2X\033zText\033E' >"$work/skip.prt"
-expect 0 "skipped ESC*c#A (2 times): not rendered" -- "$work/skip.prt"
+printf '\033*v2T\033*v2T\033&l2X\033zText\033E' >"$work/skip.prt"
+expect 0 "skipped ESC*v#T (2 times): not rendered" -- "$work/skip.prt"
 grep -qF "skipped ESCz (once)" "$work/err" || fail "ESC z not reported: $(cat "$work/err")"
 grep -qF "asks for 2 copies" "$work/err" || fail "copies not noted: $(cat "$work/err")"
-[[ $(grep -c "ESC\*c#A" "$work/err") == 1 ]] || fail "ESC*c#A reported more than once"
+[[ $(grep -c "ESC\*v#T" "$work/err") == 1 ]] || fail "ESC*v#T reported more than once"
 
 # Paper: letter by default, A4 on request or from the stream.
 "$PREVIEW" -o "$work/letter.pdf" "$work/ok.prt"
@@ -68,6 +68,44 @@ pdfinfo "$work/a4l.pdf" | grep -q "^Page size: *841.* x 595.* pts" || fail "A4 l
 long=$(text "$work/long.pdf" | sed -n 1p | tr -d ' ')
 [[ ${#long} == 80 ]] || fail "the long line shows ${#long} characters"
 [[ $(text "$work/long.pdf" | sed -n 2p | tr -d ' ') == next ]] || fail "the long line wrapped"
+
+# Where the ink falls at 100 dpi, from the printer's rules: an X on the
+# first line at 12 lines per inch has its baseline at 0.5 + 0.75/12 inch
+# (56.25 pixel rows down), on a top margin of 12 lines at 6 per inch at
+# 2 + 0.75/6 inch; a 1/2-inch rule at 1 inch down covers rows 100 to 149.
+CHECK="$SOURCE_DIR/tests/e2e/preview_check.py"
+ink_rows() {
+  printf "$1" >"$work/ink.prt"
+  rm -f "$work"/ink*.png
+  "$PREVIEW" --dpi 100 -o "$work/ink%d.png" "$work/ink.prt" 2>/dev/null
+  python3 "$CHECK" rows "$work/ink1.png"
+}
+rows=$(ink_rows '\033E\033&l12DX\f\033E')
+[[ ${rows#* } == 55 || ${rows#* } == 56 ]] || fail "X at 12 lpi: ink rows $rows, its bottom not on row 55 or 56"
+rows=$(ink_rows '\033E\033&l12EX\f\033E')
+[[ ${rows#* } == 212 ]] || fail "X below a top margin of 12 lines: ink rows $rows, its bottom not on row 212"
+rows=$(ink_rows '\033E\033*p0x150Y\033*c300a150b0P\033E')
+[[ $rows == "100 149" ]] || fail "rule: ink rows $rows, not 100 to 149"
+# A raster image of two rows of 300 dots at 100 dpi, 2 inches down: rows
+# 250 and 251 (top margin 1/2 inch + 2 inches).
+rows=$(ink_rows '\033E\033*p0x600Y\033*t100R\033*r1A\033*b2M\033*b2W\375\377\033*b2W\375\377\033*rC\033E')
+[[ $rows == "250 251" ]] || fail "raster in TIFF form: ink rows $rows, not 250 to 251"
+
+# A PJL job wrapper around the stream is read past: one page, and named.
+printf '\033%%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE=PCL\r\n\033EHello\r\n\033E\033%%-12345X@PJL EOJ\r\n\033%%-12345X' >"$work/pjl.prt"
+expect 0 "skipped PJL job control (@PJL lines) (3 times): read past, not printed" -- "$work/pjl.prt"
+[[ $(pages "$work/pjl.pdf") == 1 ]] || fail "PJL stream: $(pages "$work/pjl.pdf") pages"
+[[ $(text "$work/pjl.pdf" | tr -d ' \n') == Hello ]] || fail "PJL stream text: $(text "$work/pjl.pdf")"
+
+# The page limit: pages up to it are written, the rest is named, exit 0.
+head -c 5000 /dev/zero | tr '\0' '\f' >"$work/feeds.prt"
+expect 0 "stopped at the page limit of 7 pages" -- --max-pages 7 "$work/feeds.prt"
+[[ $(pages "$work/feeds.pdf") == 7 ]] || fail "--max-pages 7: $(pages "$work/feeds.pdf") pages"
+expect 0 "stopped at the page limit of 3 pages" -- --max-pages=3 --dpi 10 -o "$work/feed%d.png" "$work/feeds.prt"
+[[ -f $work/feed3.png && ! -e $work/feed4.png ]] || fail "--max-pages=3 wrote: $(ls "$work" | grep feed)"
+expect 1 "--max-pages takes a number" -- --max-pages 0 "$work/feeds.prt"
+"$PREVIEW" "$work/feeds.prt" 2>"$work/err"
+[[ $(pages "$work/feeds.pdf") == 5000 ]] || fail "5000 form feeds under the default limit: $(pages "$work/feeds.pdf") pages"
 
 # An empty stream: nothing printed, said so.
 printf '\033E\r\n' >"$work/empty.prt"

@@ -12,9 +12,20 @@ namespace dovrin::preview::testing {
 
 constexpr double kInch = kUnitsPerInch;
 
+// A raster strip with its dots copied out.
+struct RecordedStrip {
+  RasterStrip strip;
+  std::vector<std::uint8_t> bits;
+  bool Dot(int row, int column) const {
+    return (bits[static_cast<std::size_t>(row) * strip.stride + column / 8] >> (7 - column % 8)) & 1;
+  }
+};
+
 struct RecordedPage {
   PageFrame frame;
   std::vector<PlacedCharacter> characters;
+  std::vector<PlacedRectangle> rectangles;
+  std::vector<RecordedStrip> strips;
   bool ended = false;
   std::string Text() const {
     std::string text;
@@ -25,8 +36,14 @@ struct RecordedPage {
 
 class RecordingSink : public PageSink {
  public:
-  void StartPage(const PageFrame& frame) override { pages.push_back(RecordedPage{frame, {}, false}); }
+  void StartPage(const PageFrame& frame) override { pages.push_back(RecordedPage{frame, {}, {}, {}, false}); }
   void Place(const PlacedCharacter& c) override { pages.back().characters.push_back(c); }
+  void PlaceRectangle(const PlacedRectangle& r) override { pages.back().rectangles.push_back(r); }
+  void PlaceRaster(const RasterStrip& s) override {
+    RecordedStrip copy{s, std::vector<std::uint8_t>(s.bits, s.bits + static_cast<std::size_t>(s.rows) * s.stride)};
+    copy.strip.bits = nullptr;
+    pages.back().strips.push_back(std::move(copy));
+  }
   void EndPage() override { pages.back().ended = true; }
   std::vector<RecordedPage> pages;
 };
