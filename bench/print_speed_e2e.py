@@ -18,7 +18,9 @@ then, in one run and on the same file:
   - dovrin, two columns to a disk file, driven on a pseudo-terminal of
     80 x 25 the way a user does it: the file name typed on the main screen,
     Enter, and F3 typed ahead (the program reads it once the file is printed,
-    then ends). Its time runs from the Enter to the program's end.
+    then ends). Its time runs from the Enter to the program's end;
+  - `dovrin-print -o OUT FILE`, the same printing from the command line,
+    whose stream must equal dovrin's byte for byte.
 Each is run --repeats times; the best run counts (the machine may be busy).
 Reports MB/s of input, the ratios to cat and to the limit, and the peak
 resident memory of the process, and checks that dovrin printed what it was
@@ -107,11 +109,11 @@ def peak_rss(pid, known):
     return known
 
 
-def timed(argv, stdout_path):
+def timed(argv, stdout_path, cwd=None, env=None):
     """Runs a command with its output in a file: (seconds, peak RSS KiB)."""
     with open(stdout_path, "wb") as out:
         start = time.perf_counter()
-        proc = subprocess.Popen(argv, stdout=out)
+        proc = subprocess.Popen(argv, stdout=out, cwd=cwd, env=env)
         rss = 0
         while True:
             pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
@@ -202,6 +204,14 @@ def run_dovrin(program, work, name):
     return seconds, rss, usage.ru_utime, usage.ru_stime
 
 
+def run_print_tool(tool, work, name):
+    """dovrin-print with the same configuration, into a file of its own."""
+    output = os.path.join(work, "TOOL.PRT")
+    if os.path.exists(output):
+        os.remove(output)   # as dovrin's output is: a new file each time
+    return timed([tool, "-q", "-o", output, name], os.devnull, cwd=work, env=dict(os.environ, XELCFG="BENCH.CFG"))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(SOURCE, "build"))
@@ -210,7 +220,8 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the scratch directory")
     args = parser.parse_args()
     program = os.path.join(os.path.abspath(args.build), "bin", "dovrin")
-    for built in (program, os.path.join(os.path.abspath(args.build), "bin", "io_floor")):
+    tool = os.path.join(os.path.abspath(args.build), "bin", "dovrin-print")
+    for built in (program, tool, os.path.join(os.path.abspath(args.build), "bin", "io_floor")):
         if not os.access(built, os.X_OK):
             raise SystemExit("%s is not built" % built)
 
@@ -226,14 +237,20 @@ def main():
         timed(["cat", path], os.path.join(work, "WARM"))   # page cache
         run_dovrin(program, work, name)
         stream_bytes = os.path.getsize(os.path.join(work, "DOVRIN.PRT"))
+        os.rename(os.path.join(work, "DOVRIN.PRT"), os.path.join(work, "FIRST.PRT"))   # dovrin's, to compare with
         floor = os.path.join(os.path.abspath(args.build), "bin", "io_floor")
 
-        results = {"cat": [], "read+write": [], "rw+reserve": [], "pr -2": [], "dovrin": []}
+        results = {"cat": [], "read+write": [], "rw+reserve": [], "pr -2": [], "dovrin": [], "dovrin-print": []}
         for _ in range(args.repeats):
             # cat just before dovrin: the ratio of the two in one round is
             # what a machine whose speed drifts still measures fairly.
             results["cat"].append(timed(["cat", path], os.path.join(work, "CAT.OUT")))
             results["dovrin"].append(run_dovrin(program, work, name))
+            # After dovrin's stream is removed, so that neither runs while
+            # the other's dirty pages are written back.
+            os.remove(os.path.join(work, "DOVRIN.PRT"))
+            results["dovrin-print"].append(run_print_tool(tool, work, name))
+            os.rename(os.path.join(work, "TOOL.PRT"), os.path.join(work, "DOVRIN.PRT"))
             floor_out = os.path.join(work, "FLOOR.OUT")
             for k, extra in (("read+write", []), ("rw+reserve", ["reserve"])):
                 if os.path.exists(floor_out):
@@ -244,12 +261,12 @@ def main():
 
         best = {k: min(v) for k, v in results.items()}   # the fastest run of each
         print("print_speed_e2e: %s, %.1f MB of input, best of %d runs" % (program, mb, args.repeats))
-        print("  %-10s %9s %9s %9s %9s %9s %9s %14s" % ("", "seconds", "user", "system", "MB/s", "x cat",
+        print("  %-12s %9s %9s %9s %9s %9s %9s %14s" % ("", "seconds", "user", "system", "MB/s", "x cat",
                                                          "x limit", "peak RSS KiB"))
-        for k in ("cat", "read+write", "rw+reserve", "pr -2", "dovrin"):
+        for k in ("cat", "read+write", "rw+reserve", "pr -2", "dovrin", "dovrin-print"):
             seconds, _, user, system = best[k]
             rss = max(r[1] for r in results[k])
-            print("  %-10s %9.3f %9.3f %9.3f %9.1f %9.3f %9.3f %14d" % (
+            print("  %-12s %9.3f %9.3f %9.3f %9.1f %9.3f %9.3f %14d" % (
                 k, seconds, user, system, mb / seconds, best["cat"][0] / seconds,
                 best["rw+reserve"][0] / seconds, rss))
         print("  dovrin wrote %.1f MB; %.2f times as fast as pr -2" % (out_mb, best["pr -2"][0] / best["dovrin"][0]))
@@ -257,6 +274,14 @@ def main():
         print("  x cat in each round (cat just before dovrin): median %.3f, lowest %.3f, highest %.3f" % (
             statistics.median(paired),
             paired[0], paired[-1]))
+        print("  dovrin-print x dovrin: %.3f (above 1: faster)" % (best["dovrin"][0] / best["dovrin-print"][0]))
+        with open(os.path.join(work, "FIRST.PRT"), "rb") as a, open(os.path.join(work, "DOVRIN.PRT"), "rb") as b:
+            while True:
+                x, y = a.read(1 << 20), b.read(1 << 20)
+                if x != y:
+                    raise SystemExit("dovrin-print's stream differs from dovrin's")
+                if not x:
+                    break
         if out_mb < mb * 0.5:
             raise SystemExit("the printer stream is too short: the file was not printed")
     finally:

@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 set(DOVRIN_LIBRARY_DIR lib/dovrin)
 file(RELATIVE_PATH DOVRIN_BIN_TO_LIBRARY /${CMAKE_INSTALL_BINDIR} /${DOVRIN_LIBRARY_DIR})
 install(TARGETS vivoraru LIBRARY DESTINATION ${DOVRIN_LIBRARY_DIR})
-foreach(program dovrin dovrin-dos dovrin-preview dovrin-config)
+foreach(program dovrin dovrin-dos dovrin-preview dovrin-config dovrin-print)
   if(TARGET ${program})
     # In the build tree the library lies beside the programs.
     set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${DOVRIN_BIN_TO_LIBRARY}"
@@ -30,7 +30,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prints plain text files on a PCL printer 
 set(CPACK_PACKAGE_DESCRIPTION "DOVRIN prints plain text files on a PCL LaserJet-class printer, or writes
 the printer stream to a disk file, driven from full-screen forms in a text
 terminal. Includes the screen handler library, dovrin-dos (the handler
-linked in), dovrin-preview (the printer stream as PDF or PNG pages),
+linked in), dovrin-print (the same printing from a command line),
+dovrin-preview (the printer stream as PDF or PNG pages),
 dovrin-config for the configuration file, the manual pages and the samples.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -4,6 +4,7 @@
 #include "app/end_of_run.h"
 
 #include "app/program_control.h"
+#include "platform/ending_signals.h"
 
 #include <csignal>
 #include <cstdio>
@@ -20,21 +21,11 @@ namespace {
 Program* volatile runningProgram = nullptr;
 int reportFd = -1;
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-
 // Never waits for the output longer than a moment: the stream ends on its
 // last whole line and the printer reset, as far as the output takes them.
 void FlushThenEnd(int signal) {
   if (Program* program = runningProgram) EndStreamOnSignal(program->print);
-  struct sigaction dfl;
-  std::memset(&dfl, 0, sizeof dfl);
-  dfl.sa_handler = SIG_DFL;
-  ::sigaction(signal, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(signal);
+  EndAsTheSignalDoes(signal);
 }
 
 // Runs after the screen handler has given the terminal back: its own exit
@@ -92,23 +83,8 @@ EndOfRunGuard::EndOfRunGuard(Program& program) {
   static bool finishRegistered = false;
   if (!finishRegistered) finishRegistered = std::atexit(FinishRunAtExit) == 0;
   runningProgram = &program;
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (int s : kEndingSignals) sigaddset(&ending, s);
-  program.run.outputFile.HoldDuringWrites(ending);
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = FlushThenEnd;
-  // One way out at a time: a second ending signal (a hang-up after a TERM)
-  // would otherwise end the run inside the first one's, after it has taken
-  // the closing line on but before it is sent.
-  action.sa_mask = ending;
-  for (int s : kEndingSignals) {
-    struct sigaction previous;
-    // A signal ignored by whoever started the program stays ignored.
-    if (::sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    ::sigaction(s, &action, nullptr);
-  }
+  program.run.outputFile.HoldDuringWrites(EndingSignals());
+  CatchEndingSignals(FlushThenEnd);
 }
 
 EndOfRunGuard::~EndOfRunGuard() { runningProgram = nullptr; }

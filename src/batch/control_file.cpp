@@ -118,7 +118,7 @@ enum class Pass : uint8_t { kCheck, kPrint };
 // it cannot be opened.
 bool OpenControlFile(ControlFile& control, PrintContext& p) {
   LineSequentialFile& file = control.file;
-  file.nameField.Assign("DOVRIN.CTL");
+  file.nameField = control.name;
   const FileStatus status = file.OpenInputIgnoringCase();
   if (status.Ok()) return true;
   if (status.NameNotFound()) p.run.messageLine.Assign(control_message::kNotFound);
@@ -252,12 +252,16 @@ Text<80> InvalidRecordMessage(std::size_t lineNumber, std::string_view word) {
   return message;
 }
 
+bool CheckControlFile(ControlFile& control, PrintContext& p) {
+  if (!OpenControlFile(control, p)) return false;
+  const PassEnd checked = ReadRecords(control, p, Pass::kCheck);
+  control.file.Close();
+  return checked != PassEnd::kStopped;
+}
+
 ControlFileOutcome RunControlFile(ControlFile& control, PrintContext& p) {
   LineSequentialFile& file = control.file;
-  if (!OpenControlFile(control, p)) return ControlFileOutcome::kBackToMainScreen;
-  const PassEnd checked = ReadRecords(control, p, Pass::kCheck);
-  file.Close();
-  if (checked == PassEnd::kStopped) return ControlFileOutcome::kBackToMainScreen;
+  if (!CheckControlFile(control, p)) return ControlFileOutcome::kBackToMainScreen;
 
   // Opened again under the name found, so the print pass reads the file
   // the check pass read.

@@ -77,16 +77,24 @@ Text<80> InvalidRecordMessage(std::size_t lineNumber, std::string_view word);
 struct ControlFile {
   static constexpr std::size_t kRecordLength = 200;
   LineSequentialFile file{"XELCTL", kRecordLength};
+  // The name it is opened under, as a PC user names it.
+  Text<52> name;
   Text<kRecordLength> record;
   // The rest of a line longer than a record, read while the record is
   // still needed.
   Text<kRecordLength> rest;
+
+  ControlFile() { name.Assign("DOVRIN.CTL"); }
 };
 
 enum class ControlFileOutcome : uint8_t {
   kBackToMainScreen,   // done, or stopped with a message in messageLine
   kEndOfProgram,       // END was met: the exit path follows
 };
+
+// The check alone: false with the message in messageLine when the file
+// cannot be opened or a record up to END is invalid.
+bool CheckControlFile(ControlFile& control, PrintContext& ctx);
 
 // Checks DOVRIN.CTL, then prints every file it names with PrintOneFile,
 // the settings changed as its records say, and tells the callbacks after

@@ -122,7 +122,7 @@ FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
 
 }  // namespace
 
-FileStatus PrepareOutput(PrintContext& ctx) {
+FileStatus PrepareOutput(PrintContext& ctx, std::string_view diskPath) {
   LineSequentialFile& out = ctx.run.outputFile;
   const PrintSettings& settings = ctx.config.settings;
   if (out.IsOpen() || ctx.engine.outputKind != OutputKind::kNone) CloseOutput(ctx);
@@ -133,6 +133,8 @@ FileStatus PrepareOutput(PrintContext& ctx) {
     portName = settings.printerPort.UsedPart().substr(0, 4);
     std::memcpy(out.nameField.c, portName.data(), portName.size());
     out.nameField[portName.size()] = ':';
+  } else if (!diskPath.empty()) {
+    out.nameField.Assign(diskPath);
   } else {
     out.nameField.Assign(settings.diskFileName.View());
   }

@@ -118,6 +118,7 @@ void PrintPage(PrintContext& ctx) {
   std::memset(engine.rowLength, 0, sizeof engine.rowLength);
   engine.currentColumn = 1;
   engine.currentRow = 1;
+  ctx.callbacks.PagePrinted();
 }
 
 // Spaces to copy in one piece of fixed size.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "platform/fixed_text.h"
 #include "run/configuration_record.h"
@@ -69,6 +70,8 @@ class PrintCallbacks {
   // A file of a control file or selection has been printed (or was not
   // found): what it left in messageLine is for the user to see.
   virtual void AfterFilePrinted() {}
+  // A page of the file has been written (pageCounter says which).
+  virtual void PagePrinted() {}
 };
 
 // What the output of the run is connected to; decides how it is closed.
@@ -138,7 +141,9 @@ void ResetPagePosition(PrintEngine& engine);
 void PrintOneFile(PrintContext& ctx);
 
 // Output destination.
-FileStatus PrepareOutput(PrintContext& ctx);
+// A disk output goes to diskPath when one is given (up to 52 characters),
+// else to the settings' diskFileName.
+FileStatus PrepareOutput(PrintContext& ctx, std::string_view diskPath = {});
 void WriteOutputLine(PrintContext& ctx, const OutputLine& line);
 // The same for a text whose length without trailing spaces is known.
 void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n);

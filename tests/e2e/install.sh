@@ -37,6 +37,14 @@ keys F3
 wait_end
 expect_output XELCFG.CFG LETTER.TXT
 
+# The installed dovrin-print writes the same stream from the command line.
+if [[ -x $BUILD_DIR/bin/dovrin-print ]]; then
+  (cd "$work" && "$prefix/bin/dovrin-print" -q -c XELCFG.CFG -o print.prt LETTER.TXT) || fail "installed dovrin-print"
+  cmp -s "$work/print.prt" "$work/DOVRIN.PRT" || fail "installed dovrin-print wrote another stream"
+  MANWIDTH=80 man -l "$prefix/share/man/man1/dovrin-print.1.gz" 2>/dev/null | grep -q '^EXIT STATUS' \
+    || fail "no manual page dovrin-print(1)"
+fi
+
 # The build with the handler linked in, when the tree has one.
 if [[ -x $BUILD_DIR/bin/dovrin-dos ]]; then
   "$prefix/bin/dovrin-dos" --version | grep -q '^dovrin-dos ' || fail "installed dovrin-dos --version"
