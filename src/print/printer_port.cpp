@@ -214,35 +214,6 @@ FileStatus StartWithInput(const char* const argv[], PortConnection& connection) 
 
 // ---- Network printers -------------------------------------------------------
 
-// Splits "HOST:PORT" or "[HOST]:PORT" into NUL-terminated parts of buffer.
-bool SplitHostPort(const char* address, char (&buffer)[512], const char*& host, const char*& port) {
-  const std::size_t n = std::strlen(address);
-  if (n == 0 || n >= sizeof buffer) return false;
-  std::memcpy(buffer, address, n + 1);
-  char* colon;
-  if (buffer[0] == '[') {
-    char* close = std::strchr(buffer, ']');
-    if (close == nullptr || close[1] != ':') return false;
-    *close = '\0';
-    host = buffer + 1;
-    colon = close + 1;
-  } else {
-    colon = std::strrchr(buffer, ':');
-    if (colon == nullptr) return false;
-    host = buffer;
-  }
-  *colon = '\0';
-  port = colon + 1;
-  if (*host == '\0' || *port == '\0') return false;
-  // A port number is taken modulo 65536 by the lookup: 99999 would reach
-  // some other port instead of being refused.
-  if (std::strspn(port, "0123456789") == std::strlen(port)) {
-    const unsigned long number = std::strtoul(port, nullptr, 10);
-    if (number == 0 || number > 65535) return false;
-  }
-  return true;
-}
-
 // Connects one address within the timeout; the error number, or 0.
 int ConnectWithin(const addrinfo& address, int timeoutMs, int& fdOut) {
   const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
@@ -277,7 +248,7 @@ FileStatus ConnectSocket(const char* address, PortConnection& connection) {
   char buffer[512];
   const char* host;
   const char* port;
-  if (!SplitHostPort(address, buffer, host, port)) return Refused(EINVAL);
+  if (!SplitNetworkAddress(address, buffer, host, port)) return Refused(EINVAL);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -306,6 +277,34 @@ FileStatus ConnectSocket(const char* address, PortConnection& connection) {
 }
 
 }  // namespace
+
+bool SplitNetworkAddress(const char* address, char (&buffer)[512], const char*& host, const char*& port) {
+  const std::size_t n = std::strlen(address);
+  if (n == 0 || n >= sizeof buffer) return false;
+  std::memcpy(buffer, address, n + 1);
+  char* colon;
+  if (buffer[0] == '[') {
+    char* close = std::strchr(buffer, ']');
+    if (close == nullptr || close[1] != ':') return false;
+    *close = '\0';
+    host = buffer + 1;
+    colon = close + 1;
+  } else {
+    colon = std::strrchr(buffer, ':');
+    if (colon == nullptr) return false;
+    host = buffer;
+  }
+  *colon = '\0';
+  port = colon + 1;
+  if (*host == '\0' || *port == '\0') return false;
+  // A port number is taken modulo 65536 by the lookup: 99999 would reach
+  // some other port instead of being refused.
+  if (std::strspn(port, "0123456789") == std::strlen(port)) {
+    const unsigned long number = std::strtoul(port, nullptr, 10);
+    if (number == 0 || number > 65535) return false;
+  }
+  return true;
+}
 
 PortTarget ResolvePrinterPort(std::string_view portName) {
   PortTarget target;

@@ -30,6 +30,12 @@ constexpr int kNetworkStallMs = 120 * 1000;
 // The name is the port's used part without its colon, at most 4 characters.
 PortTarget ResolvePrinterPort(std::string_view portName);
 
+// Splits a network printer's "HOST:PORT" or "[HOST]:PORT" into
+// NUL-terminated parts of buffer. False for an empty host or port, a
+// bracket not closed before ":", a port number outside 1 to 65535, or an
+// address too long for the buffer.
+bool SplitNetworkAddress(const char* address, char (&buffer)[512], const char*& host, const char*& port);
+
 // An opened port: the descriptor the stream is written to and, for a command
 // or the spooler, the process that reads it.
 struct PortConnection {

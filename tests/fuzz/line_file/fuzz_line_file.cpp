@@ -3,6 +3,13 @@
 // whole, clipped, loosely and in batches, are the ones the byte-at-a-time
 // reading rules give, and the same content written in pieces of any size
 // comes back unchanged.
+//
+// Now and then the content is put behind a filler of plain lines that ends
+// just short of the reader's buffer, so that the content's lines cross the
+// buffer's end at a place the content chooses. The filler is read at the
+// readers' full speed and its records are known without the model, which
+// keeps the target at thousands of runs a second (repeating the content
+// itself up to the buffer's size made it about 90).
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -11,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -36,16 +44,17 @@ struct MemoryFile {
       std::abort();
     if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) std::abort();
   }
-  std::string Content() const {
-    std::string bytes;
-    char buf[65536];
+  // Whether the file holds exactly these bytes; compared a piece at a time.
+  bool Holds(std::string_view bytes) const {
+    static char piece[65536];
+    std::size_t at = 0;
     ssize_t n;
-    off_t at = 0;
-    while ((n = ::pread(fd, buf, sizeof buf, at)) > 0) {
-      bytes.append(buf, static_cast<std::size_t>(n));
-      at += n;
+    while ((n = ::pread(fd, piece, sizeof piece, static_cast<off_t>(at))) > 0) {
+      const std::size_t got = static_cast<std::size_t>(n);
+      if (got > bytes.size() - at || std::memcmp(piece, bytes.data() + at, got) != 0) return false;
+      at += got;
     }
-    return bytes;
+    return n == 0 && at == bytes.size();
   }
 };
 
@@ -58,20 +67,73 @@ void Check(bool condition, const char* what) {
 
 const std::string kSpaces(1720, ' ');
 
-void ReadAll(LineSequentialFile& reader, const MemoryFile& file, const std::string& content, std::size_t keep) {
+// The filler: plain lines of 199 characters and a line feed, made once,
+// then one or two shorter lines that bring it to the size asked for (88 to
+// 344 bytes short of the reader's buffer); each line is one record at both
+// widths. Its records are known without the model.
+constexpr std::size_t kFillerLine = 200;
+constexpr std::size_t kFillerBase = 1309 * kFillerLine;
+static_assert(kFillerBase + 400 >= LineSequentialFile::kBufferSize &&
+              kFillerBase + 257 <= LineSequentialFile::kBufferSize);
+
+const std::string& FillerLines() {
+  static const std::string lines = [] {
+    std::string made;
+    while (made.size() < kFillerBase) made.append(kFillerLine - 1, 'f').push_back('\n');
+    return made;
+  }();
+  return lines;
+}
+
+// The records to expect: the filler's (its last lines `tails` characters
+// long), then those the model gives for the content. The filler ends with a
+// line feed, so the content's records start afresh.
+struct ExpectedRecords {
+  std::size_t fillerLines = 0;   // 0: no filler
+  std::size_t tails[2] = {0, 0};
+  std::size_t tailCount = 0;
+  std::vector<testing::ModelRecord> content;
+
+  std::size_t FillerRecords() const { return fillerLines + tailCount; }
+  std::size_t size() const { return FillerRecords() + content.size(); }
+  std::string_view operator[](std::size_t n) const {
+    static const std::string kF(kFillerLine - 1, 'f');
+    if (n < fillerLines) return kF;
+    if (n < FillerRecords()) return std::string_view(kF).substr(0, tails[n - fillerLines]);
+    return content[n - FillerRecords()].text;
+  }
+
+  // Appends the filler that makes `size` bytes to `bytes`.
+  void MakeFiller(std::size_t size, std::string& bytes) {
+    bytes = FillerLines();
+    fillerLines = kFillerBase / kFillerLine;
+    std::size_t rest = size - kFillerBase;
+    tailCount = 0;
+    while (rest > 0) {
+      const std::size_t line = std::min(rest, kFillerLine);
+      tails[tailCount++] = line - 1;
+      bytes.append(line - 1, 'f').push_back('\n');
+      rest -= line;
+    }
+  }
+};
+
+// The ways of reading: whole records, clipped, loose and in batches.
+enum ReadWay : unsigned { kWhole = 1, kClipped = 2, kLoose = 4, kEveryWay = 7 };
+
+// Whole records, each padded to the record length.
+void ReadWhole(LineSequentialFile& reader, const ExpectedRecords& expected) {
   const std::size_t width = reader.RecordLength();
-  const std::vector<testing::ModelRecord> expected = testing::ModelRecords(content, width);
-  reader.nameField.Assign(file.name);
+  std::size_t n = 0;
   Check(reader.OpenInput().Ok(), "open");
   // Exactly the record length, so a store past it is an overflow.
   const std::unique_ptr<char[]> record(new char[width]);
-  std::size_t n = 0;
   for (;;) {
     const FileStatus status = reader.ReadRecord(record.get());
     if (status.AtEnd()) break;
     Check(status.Ok(), "read status");
     Check(n < expected.size(), "more records than the content holds");
-    const std::string& text = expected[n].text;
+    const std::string_view text = expected[n];
     Check(reader.LastRecordLength() == text.size(), "record length");
     Check(std::memcmp(record.get(), text.data(), text.size()) == 0, "record text");
     Check(std::memcmp(record.get() + text.size(), kSpaces.data(), width - text.size()) == 0, "record padding");
@@ -79,24 +141,29 @@ void ReadAll(LineSequentialFile& reader, const MemoryFile& file, const std::stri
   }
   Check(n == expected.size(), "fewer records than the content holds");
   Check(reader.ReadRecord(record.get()).AtEnd(), "reading past the end");
+}
 
-  // Clipped to `keep` characters, into exactly that much room: the same
-  // records, their first characters only.
-  Check(reader.OpenInput().Ok(), "open again");
+// Clipped to `keep` characters, into exactly that much room: the same
+// records, their first characters only.
+void ReadClipped(LineSequentialFile& reader, const ExpectedRecords& expected, std::size_t keep) {
+  std::size_t n = 0;
+  Check(reader.OpenInput().Ok(), "open for clipped reading");
   const std::unique_ptr<char[]> shown(new char[keep == 0 ? 1 : keep]);
-  n = 0;
   for (FileStatus status; !(status = reader.ReadRecordClipped(shown.get(), keep)).AtEnd(); ++n) {
     Check(status.Ok(), "clipped read status");
     Check(n < expected.size(), "more clipped records than the content holds");
-    const std::string& text = expected[n].text;
+    const std::string_view text = expected[n];
     Check(reader.LastRecordLength() == text.size(), "clipped record length");
     Check(std::memcmp(shown.get(), text.data(), std::min(keep, text.size())) == 0, "clipped record text");
   }
   Check(n == expected.size(), "fewer clipped records than the content holds");
+}
 
-  // Loosely, in batches of up to four at a stride of exactly what each
-  // may write, then one at a time where a batch stops short: the same
-  // records, and a store past the last place's spill is an overflow.
+// Loosely, in batches of up to four at a stride of exactly what each
+// may write, then one at a time where a batch stops short: the same
+// records, and a store past the last place's spill is an overflow.
+void ReadLoose(LineSequentialFile& reader, const ExpectedRecords& expected, std::size_t keep) {
+  std::size_t n = 0;
   Check(reader.OpenInput().Ok(), "open for loose reading");
   const std::size_t stride = keep + LineSequentialFile::kLooseSpill;
   constexpr std::size_t kBatch = 4;
@@ -104,12 +171,11 @@ void ReadAll(LineSequentialFile& reader, const MemoryFile& file, const std::stri
   uint16_t lengths[kBatch];
   auto checkLoose = [&](const char* place, std::size_t length) {
     Check(n < expected.size(), "more loose records than the content holds");
-    const std::string& text = expected[n].text;
+    const std::string_view text = expected[n];
     Check(length == text.size(), "loose record length");
     Check(std::memcmp(place, text.data(), std::min(keep, text.size())) == 0, "loose record text");
     ++n;
   };
-  n = 0;
   for (std::size_t want = 1;; want = want % kBatch + 1) {
     const std::size_t got = reader.ReadPlainRecords(places.get(), stride, want, keep, lengths);
     Check(got <= want, "batch longer than asked");
@@ -121,6 +187,14 @@ void ReadAll(LineSequentialFile& reader, const MemoryFile& file, const std::stri
     checkLoose(places.get(), reader.LastRecordLength());
   }
   Check(n == expected.size(), "fewer loose records than the content holds");
+}
+
+void ReadAll(LineSequentialFile& reader, const MemoryFile& file, const ExpectedRecords& expected,
+             std::size_t keep, unsigned ways) {
+  reader.nameField.Assign(file.name);
+  if (ways & kWhole) ReadWhole(reader, expected);
+  if (ways & kClipped) ReadClipped(reader, expected, keep);
+  if (ways & kLoose) ReadLoose(reader, expected, keep);
   reader.Close();
 }
 
@@ -140,7 +214,7 @@ void WriteInPieces(LineSequentialFile& writer, const MemoryFile& file, const std
     if (pieces.ConsumeBool()) Check(writer.Flush().Ok(), "flush");
   }
   Check(writer.Close().Ok(), "close");
-  Check(file.Content() == content, "written content");
+  Check(file.Holds(content), "written content");
 }
 
 }  // namespace
@@ -152,21 +226,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static LineSequentialFile configuration("FUZZ", 1720);
   FuzzedDataProvider provider(data, size);
   // The first bytes say how the content is cut when written; the rest is
-  // the content. Now and then a short content is repeated so that lines
-  // cross the reader's buffer.
+  // the content. One input in eight puts the content behind the filler,
+  // its first bytes (up to 256) before the buffer's end.
   const uint8_t repeat = provider.ConsumeIntegral<uint8_t>();
   std::string cuts = provider.ConsumeBytesAsString(8);
-  std::string content = provider.ConsumeRemainingBytesAsString();
-  if ((repeat & 0xE0) == 0xE0 && !content.empty()) {
-    const std::string once = content;
-    while (content.size() < LineSequentialFile::kBufferSize + 300) content += once;
+  const std::string content = provider.ConsumeRemainingBytesAsString();
+  const bool behindFiller = (repeat & 0xE0) == 0xE0 && !content.empty();
+  static std::string whole;   // kept: a fresh quarter megabyte each run costs more than the reading
+  whole.clear();
+  ExpectedRecords text200, text1720;
+  if (behindFiller) {
+    text200.MakeFiller(LineSequentialFile::kBufferSize - content.size() % 257, whole);
+    text1720 = text200;
   }
-  file.Replace(content);
+  whole += content;
+  file.Replace(whole);
   // A column's width, at most the record length.
   const std::size_t keep = static_cast<std::size_t>(repeat & 0x1F) * 8;
-  ReadAll(text, file, content, std::min<std::size_t>(keep, 200));
-  ReadAll(configuration, file, content, keep);
+  // Behind the filler, one way of reading at one record length, as the
+  // input chooses; otherwise every way at both.
+  unsigned textWays = kEveryWay;
+  unsigned configurationWays = kEveryWay;
+  if (behindFiller) {
+    const unsigned way = 1u << (cuts.empty() ? 0 : static_cast<uint8_t>(cuts[0]) % 3);
+    const bool atText = (content.size() / 257) % 2 == 0;
+    textWays = atText ? way : 0;
+    configurationWays = atText ? 0 : way;
+  }
+  if (textWays != 0) {
+    text200.content = testing::ModelRecords(content, 200);
+    ReadAll(text, file, text200, std::min<std::size_t>(keep, 200), textWays);
+  }
+  if (configurationWays != 0) {
+    text1720.content = testing::ModelRecords(content, 1720);
+    ReadAll(configuration, file, text1720, keep, configurationWays);
+  }
   FuzzedDataProvider pieces(reinterpret_cast<const uint8_t*>(cuts.data()), cuts.size());
-  WriteInPieces(text, file, content, pieces);
+  WriteInPieces(text, file, whole, pieces);
   return 0;
 }

@@ -2,9 +2,15 @@
 // test console: a few calls with any function bits, control block, field
 // table, colours and palette, within what a caller guarantees: the field
 // table has lastField entries, the colour list one word per field, and the
-// field data is as long as the field lengths add up to.
+// field data is as long as the field lengths add up to. Copies go to a
+// pickup block of the run's own, never the user's; captures and dumps land
+// in the current directory, the scratch directory the runner gives.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +49,16 @@ class ScreenOnlyConsole : public testing::FakeConsole {
   }
 };
 
+// The run's own pickup block, removed when the run ends.
+const char* PickupName() {
+  static char name[64];
+  if (name[0] == '\0') {
+    std::snprintf(name, sizeof name, "/dovrin-fuzz-pickup-%d", static_cast<int>(getpid()));
+    std::atexit([] { shm_unlink(name); });
+  }
+  return name;
+}
+
 uint16_t FieldLength(FuzzedDataProvider& provider) {
   // Mostly lengths a screen can hold, now and then any 16-bit value.
   if (provider.ConsumeIntegralInRange<int>(0, 7) == 0) return provider.ConsumeIntegral<uint16_t>();
@@ -70,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   options.defaultFill = static_cast<uint8_t>(bits >> 8);
   options.noShell = true;   // never a shell on the fuzzing machine
   testing::ScriptedKeyboard keyboard;
-  ScreenHandler handler(console, keyboard, options);
+  ScreenHandler handler(console, keyboard, options, HandlerBuild::Library, PickupName());
 
   MapControl control;
   std::vector<uint8_t> bytes = provider.ConsumeBytes<uint8_t>(sizeof control);
