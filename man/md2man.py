@@ -12,11 +12,38 @@ The source's first line is "% NAME SECTION DATE VERSION" (the .TH line);
 "# HEADING" lines become sections, "## heading" and the README's "###"
 subsections. Paragraphs, "-" and "1." lists (one level of nesting), tables
 and code blocks are the Markdown this needs; `code`, **bold** and *italic*
-inside a line.
+inside a line. Lines between "<!-- source tree -->" and "<!-- /source tree -->"
+speak of the source tree (make targets, build folders) and stay in the README.
+
+Every page has the sections NAME, SYNOPSIS, DESCRIPTION, OPTIONS, EXIT STATUS,
+EXAMPLES and SEE ALSO, and ENVIRONMENT and FILES where they apply, in the
+order of man-pages(7); sections of a page's own stand between DESCRIPTION and
+SEE ALSO. The page fits 80 columns (MANWIDTH=80): text is filled, a table is
+narrowed by its rules, and a code block too wide for its place moves left,
+to the page's edge at most; a line that is still too wide stops the build.
+The roff written keeps its lines within 80 bytes where a space allows.
 """
 import gzip
 import re
 import sys
+import unicodedata
+
+# The page's width at MANWIDTH=80, the body text's indent (man's 7n) and the
+# indent a code block takes in from the text it belongs to.
+PAGE_WIDTH = 80
+BODY_INDENT = 7
+CODE_INDENT = 4
+# Longest roff line written where a space allows a break.
+SOURCE_WIDTH = 78
+
+REQUIRED = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "EXAMPLES", "SEE ALSO"]
+# The standard sections in the order of man-pages(7).
+STANDARD_ORDER = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "ENVIRONMENT", "FILES",
+                  "EXAMPLES", "SEE ALSO"]
+
+
+def fail(message):
+    sys.exit("md2man: " + message)
 
 
 def readme_section(readme, title):
@@ -30,9 +57,26 @@ def readme_section(readme, title):
         if taking:
             lines.append(line)
     if not taking:
-        sys.exit("md2man: README.md has no section \"## %s\"" % title)
+        fail("README.md has no section \"## %s\"" % title)
     # The README's subsections sit one level below its sections.
     return ["## " + l[4:] if l.startswith("### ") else l for l in lines]
+
+
+def without_source_tree(lines):
+    """Drops what speaks of the source tree, and every other HTML comment
+    line (the README's readers never see them either)."""
+    kept, hidden = [], False
+    for line in lines:
+        stripped = line.strip()
+        if stripped == "<!-- source tree -->":
+            hidden = True
+        elif stripped == "<!-- /source tree -->":
+            hidden = False
+        elif not hidden and not re.fullmatch(r"<!--.*-->", stripped):
+            kept.append(line)
+    if hidden:
+        fail("\"<!-- source tree -->\" has no \"<!-- /source tree -->\"")
+    return kept
 
 
 def escape(text):
@@ -41,6 +85,11 @@ def escape(text):
 
 
 def inline(text):
+    return fill(markup(text))
+
+
+def markup(text):
+    """The roff of one line of Markdown text, on one line."""
     # A picture has no place on a terminal; a link keeps its text.
     text = re.sub(r"!\[[^\]]*\]\([^)]*\)", "", text)
     text = re.sub(r"\[([^\]]+)\]\([^)]*\)", r"\1", text)
@@ -55,10 +104,46 @@ def inline(text):
             out.append("\\fI" + escape(m.group(3)) + "\\fR")
         pos = m.end()
     out.append(escape(text[pos:]))
-    line = "".join(out)
+    return "".join(out)
+
+
+def text_line(line):
+    """A line of text that roff must not take for a request."""
     if line.startswith(".") or line.startswith("'"):
         line = "\\&" + line
     return line
+
+
+def roff_bytes(text):
+    """The length of a roff line as mandoc counts it: a character beyond
+    ASCII stands for its \\[uXXXX] escape."""
+    return sum(1 if ord(c) < 128 else 8 for c in text)
+
+
+def fill(text):
+    """Filled text on roff lines of at most SOURCE_WIDTH bytes, broken at a
+    single space (a line that began with a space would break the output)."""
+    lines = []
+    while roff_bytes(text) > SOURCE_WIDTH:
+        cut = -1
+        for m in re.finditer(r"(?<! ) (?! )", text):
+            if roff_bytes(text[:m.start()]) > SOURCE_WIDTH:
+                break
+            cut = m.start()
+        if cut <= 0:
+            m = re.search(r"(?<! ) (?! )", text[1:])
+            if not m:
+                break
+            cut = m.start() + 1
+        lines.append(text_line(text[:cut]))
+        text = text[cut + 1:]
+    lines.append(text_line(text))
+    return "\n".join(lines)
+
+
+def columns(text):
+    """Terminal columns of a line of a code block (wide characters take two)."""
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
 
 
 def table(rows):
@@ -66,14 +151,40 @@ def table(rows):
     head, body = cells[0], [r for r in cells[2:]]
     n = len(head)
     # Narrow columns: ragged right, so tbl's text blocks need not stretch.
-    out = [".ad l", ".TS", "allbox tab(\t);", " ".join(["lb"] * n), " ".join(["lx"] * n) + "."]
+    # The table fills the line, and each rule between two columns takes a
+    # column more than tbl counts: the line is shorter by those.
+    narrower = [".ll -%dn" % (n - 1)] if n > 1 else []
+    out = [".ad l"] + narrower + [".TS", "allbox tab(\t);", " ".join(["lb"] * n), " ".join(["lx"] * n) + "."]
     for r in [head] + body:
         r = (r + [""] * n)[:n]
-        out.append("\t".join("T{\n" + inline(c) + "\nT}" for c in r))
+        out.append("\t".join("T{\n" + fill(breakable(markup(c))) + "\nT}" for c in r))
     # The box's last rule takes the line the next paragraph's space would
     # have had: a space of its own keeps the text off the table.
-    out += [".TE", ".sp", ".ad b"]
+    out += [".TE"] + ([".ll"] if narrower else []) + [".sp", ".ad b"]
     return out
+
+
+def breakable(text):
+    """A narrow table cell may break a word such as Ctrl+Backspace or
+    extended-keys after its + or -, where no hyphen is wanted."""
+    return text.replace("+", "+\\:").replace("\\-", "\\-\\:")
+
+
+def code_block(lines, indent, inset=True):
+    """A code block set in from `indent` (the text it belongs to; further
+    in by CODE_INDENT with `inset`) when it fits the page there, else as far
+    in as it fits."""
+    widest = max([columns(l) for l in lines] + [0])
+    if inset and indent + CODE_INDENT + widest <= PAGE_WIDTH:
+        return [".RS %d" % CODE_INDENT, ".nf"] + [inline_code(l) for l in lines] + [".fi", ".RE"]
+    if indent + widest <= PAGE_WIDTH:
+        return [".nf"] + [inline_code(l) for l in lines] + [".fi"]
+    if widest <= PAGE_WIDTH:
+        # A picture of the 80-column screen: the page's whole width.
+        return [".in 0", ".nf"] + [inline_code(l) for l in lines] + [".fi", ".in"]
+    line = max(lines, key=columns)
+    fail("a line of a code block is %d columns, wider than the page (%d): %s" %
+         (columns(line), PAGE_WIDTH, line.strip()))
 
 
 def without_pictures(lines):
@@ -98,7 +209,7 @@ def without_pictures(lines):
 
 
 def convert(lines):
-    lines = without_pictures(lines)
+    lines = without_pictures(without_source_tree(lines))
     out = []
     i = 0
     in_list = None  # indentation of the current list's items, or None
@@ -108,11 +219,11 @@ def convert(lines):
         indent = len(line) - len(line.lstrip(" "))
         if stripped.startswith("```"):
             i += 1
-            out += [".PP", ".nf"]
+            block = []
             while i < len(lines) and not lines[i].strip().startswith("```"):
-                out.append(inline_code(lines[i]))
+                block.append(lines[i])
                 i += 1
-            out.append(".fi")
+            out += [".PP"] + code_block(block, BODY_INDENT, inset=False)
             i += 1
             continue
         if not stripped:
@@ -140,12 +251,15 @@ def convert(lines):
         code = 4 if in_list is None else in_list + 6
         if indent >= code:
             pad = " " * code
-            out += ([".PP"] if in_list is None else [".IP \"\" 4"]) + [".RS 4", ".nf"]
+            block = []
             while i < len(lines) and (lines[i].startswith(pad) or not lines[i].strip()):
                 if lines[i].strip() or (i + 1 < len(lines) and lines[i + 1].startswith(pad)):
-                    out.append(inline_code(lines[i][code:]))
+                    block.append(lines[i][code:])
                 i += 1
-            out += [".fi", ".RE"]
+            if in_list is None:
+                out += [".PP"] + code_block(block, BODY_INDENT)
+            else:
+                out += [".IP \"\" 4"] + code_block(block, BODY_INDENT + 4)
             continue
         item = re.match(r"( *)(- |\d+\. )(.*)", line)
         if item:
@@ -175,14 +289,34 @@ def convert(lines):
         else:
             in_list = None
             out += [".PP", inline(" ".join(text))]
-    return out
+    return tidy(out)
+
+
+def tidy(out):
+    """A section heading starts a paragraph of itself: a paragraph or space
+    request just after it is one too many (mandoc says so)."""
+    kept = []
+    for line in out:
+        if line in (".PP", ".sp") and kept and kept[-1].startswith((".SH ", ".SS ")):
+            continue
+        kept.append(line)
+    return kept
 
 
 def inline_code(line):
-    line = escape(line)
-    if line.startswith(".") or line.startswith("'"):
-        line = "\\&" + line
-    return line
+    return text_line(escape(line))
+
+
+def check_sections(source_path, headings):
+    missing = [h for h in REQUIRED if h not in headings]
+    if missing:
+        fail("%s has no section %s" % (source_path, ", ".join(missing)))
+    standard = [h for h in headings if h in STANDARD_ORDER]
+    if standard != sorted(standard, key=STANDARD_ORDER.index) or len(set(standard)) != len(standard):
+        fail("%s: the sections %s stand in the order %s" %
+             (source_path, ", ".join(standard), ", ".join(h for h in STANDARD_ORDER if h in standard)))
+    if headings[:3] != ["NAME", "SYNOPSIS", "DESCRIPTION"] or headings[-1] != "SEE ALSO":
+        fail("%s: NAME, SYNOPSIS and DESCRIPTION come first and SEE ALSO last" % source_path)
 
 
 def main():
@@ -197,7 +331,7 @@ def main():
         readme = f.read()
     title = source[0]
     if not title.startswith("% "):
-        sys.exit("md2man: %s must start with \"% NAME SECTION DATE VERSION\"" % source_path)
+        fail("%s must start with \"% NAME SECTION DATE VERSION\"" % source_path)
     name, section, date, version = title[2:].split(None, 3)
     lines = []
     for line in source[1:]:
@@ -212,6 +346,7 @@ def main():
                 lines += ["# " + optional.group(2)] + readme_section(readme, optional.group(1))
         else:
             lines.append(line)
+    check_sections(source_path, [l[2:].strip().upper() for l in lines if l.startswith("# ")])
     head = ["'\\\" t", ".TH %s %s \"%s\" \"DOVRIN %s\"" % (name.upper(), section, date, version)]
     page = ("\n".join(head + convert(lines)) + "\n").encode("utf-8")
     if out_path.endswith(".gz"):

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The installation: "cmake --install" into a scratch prefix gives programs
+# The installation: "make install" into a scratch prefix gives programs
 # that find libvivoraru.so through their RUNPATH (none lies beside them),
 # print a sample file end to end with the installed sample configuration,
-# and show their manual pages.
+# and show their manual pages; "make uninstall" takes all of it away again.
 source "$(dirname "$0")/program_common.bash"
 
 # DOVRIN_INSTALLED names an installation made elsewhere (the Debian
@@ -10,13 +10,21 @@ source "$(dirname "$0")/program_common.bash"
 if [[ -n ${DOVRIN_INSTALLED:-} ]]; then
   prefix=$DOVRIN_INSTALLED
 else
-  prefix="$work/prefix"
-  cmake --install "$BUILD_DIR" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log" >&2; fail "install"; }
+  prefix="$work/opt/dovrin"
+  # What "make install" runs, with a record of its own (the build's record
+  # belongs to the developer's installation).
+  export DOVRIN_INSTALL_RECORD="$work/installed.txt"
+  bash "$SOURCE_DIR/cmake/installation.sh" install "$BUILD_DIR" "$prefix" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log" >&2; fail "install"; }
 fi
 DOVRIN="$prefix/bin/dovrin"
 [[ -x $DOVRIN && -x $prefix/bin/dovrin-config ]] || fail "programs not installed"
-[[ ! -e $prefix/bin/libvivoraru.so && -f $prefix/lib/dovrin/libvivoraru.so ]] || fail "library not in lib/dovrin"
-readelf -d "$DOVRIN" | grep -q 'RUNPATH.*\$ORIGIN/\.\./lib/dovrin' || fail "RUNPATH: $(readelf -d "$DOVRIN" | grep -i path)"
+# The library in a folder of its own, lib/dovrin or lib/<architecture>/dovrin,
+# which the RUNPATH names and no other library shares.
+runpath=$(readelf -d "$DOVRIN" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]$/\1/p')
+[[ $runpath =~ ^\$ORIGIN/\.\./(lib(/[a-z0-9_]+-[a-z0-9_]+-[a-z0-9_]+)?/dovrin)$ ]] || fail "RUNPATH: $runpath"
+library_dir=$prefix/${BASH_REMATCH[1]}
+[[ ! -e $prefix/bin/libvivoraru.so && -f $library_dir/libvivoraru.so ]] || fail "library not in $library_dir"
 "$DOVRIN" --version | grep -q '^dovrin ' || fail "installed --version"
 
 # Every sample of examples/ is installed, so the directory copied from there
@@ -48,7 +56,6 @@ fi
 # The build with the handler linked in, when the tree has one.
 if [[ -x $BUILD_DIR/bin/dovrin-dos ]]; then
   "$prefix/bin/dovrin-dos" --version | grep -q '^dovrin-dos ' || fail "installed dovrin-dos --version"
-  [[ -f $prefix/share/man/man1/dovrin-dos.1 ]] || fail "no manual page dovrin-dos(1)"
 fi
 
 # The installed preview, when the tree builds one, renders that stream.
@@ -56,27 +63,67 @@ if [[ -x $BUILD_DIR/bin/dovrin-preview ]]; then
   "$prefix/bin/dovrin-preview" -o "$work/job.pdf" "$work/DOVRIN.PRT" 2>"$work/preview.err" \
     || fail "installed dovrin-preview: $(cat "$work/preview.err")"
   [[ $(head -c 5 "$work/job.pdf") == "%PDF-" ]] || fail "dovrin-preview wrote no PDF"
-  [[ -f $prefix/share/man/man1/dovrin-preview.1.gz ]] || fail "no manual page dovrin-preview(1)"
   # The README's picture of a page is not in the manual page, nor the
   # sentence that introduces it.
   MANWIDTH=80 man -l "$prefix/share/man/man1/dovrin-preview.1.gz" 2>/dev/null | grep -q "The page below" \
     && fail "dovrin-preview(1) introduces a picture it does not show"
 fi
 
-# The manual pages: rendered from the installed files.
-for page in dovrin dovrin-config; do
-  [[ -f $prefix/share/man/man1/$page.1.gz ]] || fail "no manual page $page(1)"
+# Every manual page of man/ whose program is installed: installed itself,
+# with the sections every page has, within 80 columns, silent under both
+# man's and mandoc's checks, and speaking of the installed command only.
+man_dir=$prefix/share/man/man1
+command -v mandoc >/dev/null || fail "mandoc is needed to check the manual pages (apt-get install mandoc)"
+pages=0
+for source in "$SOURCE_DIR"/man/dovrin*.1.md; do
+  page=${source##*/}
+  page=${page%.1.md}
+  [[ -x $prefix/bin/$page ]] || continue
+  pages=$((pages + 1))
+  file=$man_dir/$page.1.gz
+  [[ -f $file ]] || fail "no manual page $page(1)"
+  text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$file" 2>"$work/man.err") || fail "man $page(1)"
+  [[ -s $work/man.err ]] && fail "man --warnings on $page(1): $(cat "$work/man.err")"
+  for heading in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+    grep -qx "$heading" <<<"$text" || fail "$page(1) has no section $heading"
+  done
+  wide=$(python3 -c 'import sys
+for n, line in enumerate(sys.stdin, 1):
+    if len(line.rstrip("\n")) > 80: print("line %d: %d columns" % (n, len(line.rstrip("\n"))))' <<<"$text")
+  [[ -z $wide ]] || fail "$page(1) is wider than 80 columns: $(head -3 <<<"$wide")"
+  lint=$(zcat "$file" | mandoc -Tlint 2>&1 || true)
+  [[ -z $lint ]] || fail "mandoc -Tlint on $page(1): $lint"
+  grep -nE 'make (run|test|install|package|bench|fuzz|soak)|build/|examples/' <<<"$text" >"$work/tree.txt" &&
+    fail "$page(1) speaks of the source tree: $(head -3 "$work/tree.txt")"
 done
-text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$prefix/share/man/man1/dovrin.1.gz" 2>"$work/man.err")
-for heading in NAME SYNOPSIS KEYS CONFIGURATION "PRINTER PORTS" ENVIRONMENT FILES "EXIT STATUS" TROUBLESHOOTING; do
-  grep -q "^$heading" <<<"$text" || fail "dovrin(1) has no section $heading"
+((pages >= 3)) || fail "only $pages manual pages checked"
+# dovrin-dos has dovrin's page, as a link to it.
+if [[ -x $prefix/bin/dovrin-dos ]]; then
+  [[ $(readlink "$man_dir/dovrin-dos.1.gz") == dovrin.1.gz ]] || fail "dovrin-dos(1) is no link to dovrin(1)"
+fi
+text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$man_dir/dovrin.1.gz")
+for heading in KEYS CONFIGURATION "PRINTER PORTS" ENVIRONMENT FILES TROUBLESHOOTING; do
+  grep -qx "$heading" <<<"$text" || fail "dovrin(1) has no section $heading"
 done
 for phrase in XELPORT_ NO_COLOR ESCDELAY COMSPEC "Ctrl+Enter" "9/013"; do
   grep -qF -- "$phrase" <<<"$text" || fail "dovrin(1) does not mention $phrase"
 done
-MANWIDTH=80 man -l "$prefix/share/man/man1/dovrin-config.1.gz" 2>>"$work/man.err" | grep -q 'dovrin-config build' \
-  || fail "dovrin-config(1)"
-# The roff the pages are made of is sound: tbl and troff complain of nothing
-# but a word too long for a narrow table cell.
-if grep -v "can't break line" "$work/man.err" | grep -q .; then fail "manual pages: $(cat "$work/man.err")"; fi
+MANWIDTH=80 man -l "$man_dir/dovrin-config.1.gz" 2>/dev/null | grep -q 'dovrin-config build' || fail "dovrin-config(1)"
+# Installed under another prefix, man finds the pages through MANPATH as
+# the README says.
+if [[ -z ${DOVRIN_INSTALLED:-} ]]; then
+  found=$(MANPATH="$prefix/share/man:" man -w dovrin-config 2>/dev/null) || true
+  [[ $found == "$man_dir/dovrin-config.1.gz" ]] || fail "MANPATH=$prefix/share/man: man -w dovrin-config gives \"$found\""
+fi
+# Uninstalled, nothing of the installation is left, also after an install
+# elsewhere (as "make package" makes in its staging folder) wrote CMake's
+# manifest anew.
+if [[ -z ${DOVRIN_INSTALLED:-} ]]; then
+  cmake --install "$BUILD_DIR" --prefix "$work/staging" >/dev/null || fail "install into a staging folder"
+  bash "$SOURCE_DIR/cmake/installation.sh" uninstall "$BUILD_DIR" >"$work/uninstall.log" 2>&1 ||
+    { cat "$work/uninstall.log" >&2; fail "uninstall"; }
+  [[ ! -e $work/opt ]] || fail "uninstall left: $(find "$work/opt" | head -5)"
+  [[ -x $work/staging/bin/dovrin-config ]] || fail "uninstall took files of another installation"
+  [[ ! -e $DOVRIN_INSTALL_RECORD ]] || fail "uninstall left its record"
+fi
 echo "install: ok"
