@@ -8,12 +8,15 @@ PREFIX ?= /usr/local
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build configure test unit e2e soak run bench fuzz clean install package
+.PHONY: all build configure test unit e2e soak run bench fuzz clean install uninstall package
 
 all: build
 
+# Quiet when it works; a failure shows CMake's own lines (which package is
+# missing, which compiler was refused).
 configure:
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@out=$$(cmake -S . -B $(BUILD) $(CMAKE_FLAGS) 2>&1) || { printf '%s\n' "$$out" >&2; \
+	  echo "make: configuring $(BUILD) failed; the README's \"Getting started\" lists what a build needs" >&2; exit 1; }
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -41,8 +44,14 @@ run: build
 	cd $(BUILD)/sample && XELCFG=XELCFG.CFG ../bin/dovrin
 
 # "make install PREFIX=/opt/dovrin": programs, library, manual pages, samples.
+# What it put there (files, and the folders it made) is kept in
+# $(BUILD)/installed.txt, which "make package" leaves alone, for
+# "make uninstall".
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	@bash cmake/installation.sh install $(BUILD) $(PREFIX)
+
+uninstall:
+	@bash cmake/installation.sh uninstall $(BUILD)
 
 # A Debian package, $(BUILD)/dovrin_<version>_<arch>.deb.
 package: build

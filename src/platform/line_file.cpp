@@ -1018,7 +1018,9 @@ void LineSequentialFile::ReleaseReservedSpace() {
   // blocks past the end. Forgotten only after: a signal's way out that
   // comes in between does it again, to no harm.
   struct stat st;
-  if (::fstat(fd_, &st) == 0) (void)::ftruncate(fd_, st.st_size);
+  if (::fstat(fd_, &st) == 0 && ::ftruncate(fd_, st.st_size) != 0) {
+    // A cut that fails leaves the space set aside; the close gives it back.
+  }
   reservedTo_ = 0;
 }
 

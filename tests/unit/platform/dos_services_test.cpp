@@ -156,8 +156,8 @@ class DirectorySearch : public ::testing::Test {
     dir.MakeDirectory("sub");
     dir.MakeDirectory(".hdir");
     ::mkfifo(dir.Path("pipe").c_str(), 0600);
-    ::symlink("a.txt", dir.Path("link.txt").c_str());
-    ::symlink("nowhere", dir.Path("dangling").c_str());
+    EXPECT_EQ(::symlink("a.txt", dir.Path("link.txt").c_str()), 0);
+    EXPECT_EQ(::symlink("nowhere", dir.Path("dangling").c_str()), 0);
   }
   std::string Pattern(const std::string& name) const { return dir.Path(name); }
   TempDirectory dir;
