@@ -46,7 +46,8 @@ void ScreenHandler::NotePickupRefused() {
   pickupNoteDue_ = false;
   char note[kScreenColumns + 1];
   const char* why = pickup_.Refusal() == PickupRefusal::NotTheUsers ? "is not yours" : "cannot be made";
-  std::snprintf(note, sizeof note, "Shared copy and paste are off: %s %s", pickup_.ShownPath(), why);
+  // One line of the screen: a long path is cut at its end.
+  if (std::snprintf(note, sizeof note, "Shared copy and paste are off: %s %s", pickup_.ShownPath(), why) < 0) return;
   ShowNote(note);
 }
 

@@ -95,7 +95,8 @@ bool PickupBuffer::Open(const char* place) {
     place = userPlace;
   }
   const bool object = IsObjectName(place);
-  std::snprintf(shownPath_, sizeof shownPath_, "%s%s", object ? "/dev/shm" : "", place);
+  // Only shown: a path too long for it is shown cut.
+  if (std::snprintf(shownPath_, sizeof shownPath_, "%s%s", object ? "/dev/shm" : "", place) < 0) shownPath_[0] = '\0';
   auto openBlock = [&](int flags, mode_t mode) {
     flags |= O_RDWR | O_NOFOLLOW | O_CLOEXEC;
     return object ? shm_open(place, flags, mode) : open(place, flags, mode);
