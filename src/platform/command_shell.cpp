@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,15 @@ bool RunProgramAndWait(const char* path) {
   struct sigaction previous[2];
   for (int i = 0; i < 2; ++i) sigaction(kKeyboardSignals[i], &ignore, &previous[i]);
 
+  // The child reports a failed execve through a pipe that the exec
+  // closes: end of file means the program runs.
+  int report[2] = {-1, -1};
+  if (pipe(report) == 0) {
+    for (int fd : report) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  } else {
+    report[0] = report[1] = -1;
+  }
+
   // No signal reaches the child before its dispositions are its own: the
   // program's handlers would end the printer stream or give back the
   // terminal from the child.
@@ -69,16 +79,30 @@ bool RunProgramAndWait(const char* path) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     char* const argv[] = {const_cast<char*>(path), nullptr};
     execve(path, argv, environ);
+    const int error = errno;
+    if (report[1] >= 0) {
+      [[maybe_unused]] const ssize_t n = write(report[1], &error, sizeof error);
+    }
     _exit(127);
   }
   sigprocmask(SIG_SETMASK, &mask, nullptr);
+  bool started = child > 0;
+  if (report[1] >= 0) close(report[1]);
+  if (report[0] >= 0) {
+    int error = 0;
+    ssize_t n;
+    while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (n > 0) started = false;
+    close(report[0]);
+  }
   if (child > 0) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
   for (int i = 0; i < 2; ++i) sigaction(kKeyboardSignals[i], &previous[i], nullptr);
-  return child > 0;
+  return started;
 }
 
 bool MoreMemoryFreeThan(std::size_t bytes) {

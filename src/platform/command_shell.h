@@ -9,8 +9,8 @@ namespace dovrin {
 // Runs the program at `path` and waits until it ends; its exit status is
 // not examined. While it runs, Ctrl+C and Ctrl+\ typed for it do not end
 // this process; the program itself gets the default actions for them, and
-// for every signal this process handles, and for SIGPIPE. False when no
-// process could be started.
+// for every signal this process handles, and for SIGPIPE. False when the
+// program could not be started (no process, or execve refused the path).
 bool RunProgramAndWait(const char* path);
 
 // In a child between fork and exec: every signal this process handles,

@@ -28,7 +28,8 @@ class Console {
   virtual void Clear(uint8_t character, uint8_t attribute) = 0;
   virtual void Beep() = 0;
   // True once when the screen's contents were lost or its size changed
-  // (resize, return from a stop) and everything must be drawn again.
+  // (resize, return from a stop) and everything must be drawn again. The
+  // size is read again at every call, so a resize nobody signalled counts.
   virtual bool TakeRepaintRequest() = 0;
   // The display kind the handler settled on (an option may name another
   // than Kind()); the attributes it sends are drawn for that kind.

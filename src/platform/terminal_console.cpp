@@ -373,9 +373,18 @@ void TerminalConsole::TakeBack() {
 }
 
 bool TerminalConsole::TakeRepaintRequest() {
-  const bool requested = SessionRepaintRequest();
+  bool requested = SessionRepaintRequest();
   // A repaint reads Rows() first: the size must be the new one by then.
-  NoticeResize();
+  // It is read whatever the resize count says: a window resized while the
+  // terminal was another's (the command shell's, the shell's after a
+  // stop) sent its signal to them, never to this process.
+  const int rows = terminalRows_, columns = terminalColumns_;
+  sizeGeneration_ = SizeGeneration();
+  ReadSize();
+  if (rows != terminalRows_ || columns != terminalColumns_) {
+    ForgetScreen();
+    requested = true;
+  }
   return requested;
 }
 

@@ -48,6 +48,9 @@ volatile sig_atomic_t stopping = 0;
 volatile sig_atomic_t repaintRequested = 0;
 volatile sig_atomic_t resizeCount = 0;
 volatile sig_atomic_t cursorStyle = 4;
+// Whether this process's group had the terminal's foreground when it was
+// given back for a command shell.
+bool foregroundWhenLeft = false;
 int wakePipe[2] = {-1, -1};
 // The part of the screen write under way that the terminal has not taken
 // yet. Changed only with the session's signals blocked; a handler that
@@ -418,11 +421,26 @@ void SetCursorStyle(int decscusr) {
 
 void LeaveTerminal() {
   SignalBlock block;
+  foregroundWhenLeft = haveTerminal && tcgetpgrp(inputFd) == getpgrp();
   Leave();
 }
 
 void EnterTerminal() {
   SignalBlock block;
+  // A shell with job control takes the foreground for its own process
+  // group and gives it back when it exits; one that was killed leaves it
+  // to a group that is gone, and every terminal call here would stop this
+  // process with SIGTTOU. Take it back, with SIGTTOU held off for the
+  // call, as a background process's tcsetpgrp raises it.
+  if (haveTerminal && foregroundWhenLeft && tcgetpgrp(inputFd) != getpgrp()) {
+    sigset_t set, previous;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &set, &previous);
+    while (tcsetpgrp(inputFd, getpgrp()) < 0 && errno == EINTR) {
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
   Enter();
   RequestRepaint();
 }

@@ -73,7 +73,9 @@ void TerminalSize(int& rows, int& columns);
 void SetCursorStyle(int decscusr);
 
 // Gives the terminal back / takes it again while the process goes on (for
-// running a command shell). EnterTerminal also asks for a repaint.
+// running a command shell). EnterTerminal also asks for a repaint, and
+// takes the terminal's foreground back for this process's group when it
+// had it at LeaveTerminal and the shell did not give it back.
 void LeaveTerminal();
 void EnterTerminal();
 

@@ -194,6 +194,7 @@ void ScreenHandler::CarryOutEditingKey(const KeyEvent& key) {
       case 0x74: WordRight(); return;
       case 0x77:   // Ctrl+Home
         EmptyStack();
+        console_.TakeRepaintRequest();   // the size is read again too
         FullRepaint();
         return;
       case 0x20: DeleteWord(); return;

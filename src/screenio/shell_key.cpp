@@ -37,14 +37,17 @@ void ScreenHandler::StartCommandShell() {
     return;
   }
   console_.GiveBack();
-  RunProgramAndWait(comspec);
+  const bool started = RunProgramAndWait(comspec);
   console_.TakeBack();
   escPrefix_ = false;
   console_.SetCursorShape(insertMode_ ? CursorShape::Insert : CursorShape::Normal);
-  // Whatever happened to the terminal meanwhile (a resize) is covered by
-  // this repaint.
+  // Whatever happened to the terminal meanwhile (a resize, which this
+  // process was not told of) is covered by this repaint: the size is read
+  // again first.
   console_.TakeRepaintRequest();
   FullRepaint();
+  // A COMSPEC that names no program would otherwise show no sign at all.
+  if (!started) BeepOnce();
 }
 
 }  // namespace dovrin

@@ -108,5 +108,26 @@ TEST(CommandShell, ChildStartsWithNothingBlocked) {
   EXPECT_TRUE(sigismember(&after, SIGUSR2)) << "the waiting program's mask is its own again";
 }
 
+TEST(CommandShell, APathThatRunsNoProgramIsReported) {
+  TempDirectory directory;
+  const std::string plain = directory.Write("plain.txt", "not a program\n");
+  const std::string ran = directory.Path("ran");
+  const std::string runs = directory.Write("runs.sh", "#!/bin/sh\n: >'" + ran + "'\nexit 3\n");
+  ::chmod(runs.c_str(), 0700);
+  struct Case {
+    std::string path;
+    bool started;
+  } cases[] = {
+      {directory.Path("missing"), false},
+      {plain, false},                     // not executable
+      {directory.Path(""), false},        // a directory
+      {"", false},
+      {runs, true},                       // its own exit status is not looked at
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunProgramAndWait(c.path.c_str()), c.started) << c.path;
+  struct stat st;
+  EXPECT_EQ(::stat(ran.c_str(), &st), 0) << "the program that could start ran";
+}
+
 }  // namespace
 }  // namespace dovrin

@@ -419,6 +419,37 @@ TEST(TerminalConsole, RepaintRequestReadsTheNewSize) {
   ++console.generation;
   console.TakeRepaintRequest();
   EXPECT_EQ(console.Rows(), 50);
+
+  // Resized while the terminal was another process's: no signal was
+  // counted, the size is read again all the same, in both directions, and
+  // a repaint is asked for; an unchanged size asks for none.
+  struct Resize {
+    int rows, columns;
+    bool repaint;
+    int shownRows;
+  } resizes[] = {{30, 100, true, 30}, {20, 70, true, 25}, {20, 70, false, 25}, {25, 80, true, 25}};
+  for (const Resize& r : resizes) {
+    console.rows = r.rows;
+    console.columns = r.columns;
+    EXPECT_EQ(console.TakeRepaintRequest(), r.repaint) << r.rows << "x" << r.columns;
+    EXPECT_EQ(console.Rows(), r.shownRows) << r.rows << "x" << r.columns;
+  }
+  // Small, then large again with no signal: the notice goes, every cell
+  // is drawn for the new size.
+  console.rows = 20;
+  console.columns = 70;
+  ASSERT_TRUE(console.TakeRepaintRequest());
+  const std::vector<uint8_t> image = FilledImage('#', 0x1F);
+  console.Show(image.data(), 0, 4000);
+  console.rows = 25;
+  console.columns = 80;
+  ASSERT_TRUE(console.TakeRepaintRequest());
+  console.sends.clear();
+  console.Show(image.data(), 0, 4000);
+  MiniTerminal large(25, 80, true);
+  large.Feed(console.AllSent());
+  ASSERT_TRUE(large.errors.empty()) << large.errors.front();
+  for (int cell = 0; cell < 2000; ++cell) ASSERT_EQ(large.At(cell / 80, cell % 80).glyph, "#") << cell;
 }
 
 TEST(TerminalConsole, CursorShapesBeepAndClear) {

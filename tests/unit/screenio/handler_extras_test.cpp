@@ -588,6 +588,17 @@ TEST(HandlerShell, WithoutComspecOrWithTheNoShellOptionItBeeps) {
     EXPECT_EQ(rig.Beeps(), 2);
     EXPECT_EQ(shell.Runs(), 0);
   }
+  {
+    // A COMSPEC that names no program: the form comes back, with a beep.
+    Rig rig;
+    EnvironmentGuard comspec("COMSPEC", rig.directory.Path("no-such-shell"));
+    rig.map.Add(2, 1, 5, 0, "ab");
+    rig.Entry(Pos(2, 2), {kEsc, kEsc});
+    EXPECT_EQ(rig.Beeps(), 1);
+    EXPECT_EQ(rig.console.givenBack, 1);
+    EXPECT_EQ(rig.console.takenBack, 1);
+    EXPECT_EQ(rig.console.Line(1).substr(0, 5), "ab   ");
+  }
 }
 
 // ---- the DOS build ----
