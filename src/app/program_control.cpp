@@ -6,6 +6,7 @@
 #include "app/end_of_run.h"
 #include "batch/control_file.h"
 #include "settings/configuration.h"
+#include "settings/text_encoding.h"
 
 namespace dovrin {
 
@@ -53,6 +54,7 @@ void LockConfigurationArea(Program& p) {
 
 void StartUp(Program& p) {
   p.run.GiveInitialFileNames();
+  TakeTextEncoding(p.run, STDERR_FILENO);
   PrepareDirectoryBrowser(p.directoryScreen);
   ClearMessage(p.dialogue, p.directoryScreen.state);
   ClearMessage(p.dialogue, p.mainScreen.state);

@@ -179,7 +179,7 @@ PassEnd ReadRecords(ControlFile& control, PrintContext& p, Pass pass) {
       case ControlRecordKind::kPrint:
         if (pass == Pass::kPrint) {
           ApplyControlRecord(record, p.config.settings);
-          p.run.fileName = record.fileName;
+          p.run.fileName.Assign(record.fileName.View());
           PrintOneFile(p);
           p.callbacks.AfterFilePrinted();
         }

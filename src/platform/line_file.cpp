@@ -75,8 +75,8 @@ void LineSequentialFile::Fail(int error) { status_ = FileStatus::FromErrno(error
 
 // The name field up to its last non-space, as a C string (no allocation).
 struct OpenName {
-  char c[Text<52>::size() + 1];
-  explicit OpenName(const Text<52>& field) {
+  char c[LineSequentialFile::kNameBytes + 1];
+  explicit OpenName(const Text<LineSequentialFile::kNameBytes>& field) {
     const std::string_view name = field.Trimmed();
     std::memcpy(c, name.data(), name.size());
     c[name.size()] = '\0';
@@ -142,7 +142,7 @@ FileStatus LineSequentialFile::OpenOrdinaryInput() { return OpenForReading(OpenN
 
 FileStatus LineSequentialFile::OpenInputIgnoringCase() {
   if (!OpenInput().NameNotFound()) return status_;
-  Text<52> name = nameField;
+  Text<kNameBytes> name = nameField;
   if (MatchNameIgnoringCase(name.c, name.Trimmed().size())) {
     // Unchanged, the name exists as typed and is refused for another cause.
     if (name == nameField) return status_;

@@ -56,7 +56,10 @@ class LineSequentialFile {
 
   std::string_view InternalName() const { return internalName_; }
   std::size_t RecordLength() const { return recordLength_; }
-  Text<52> nameField;   // the name the file is opened under (trailing spaces dropped)
+  // The name the file is opened under (trailing spaces dropped): 52
+  // characters, of up to three bytes each when spelt in UTF-8.
+  static constexpr std::size_t kNameBytes = 160;
+  Text<kNameBytes> nameField;
   FileStatus Status() const { return status_; }
   bool IsOpen() const { return fd_ >= 0; }
 

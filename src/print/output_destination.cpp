@@ -72,7 +72,7 @@ bool IsAConfigurationFile(const RunState& run, const char* path) {
 
 // The disk output's name as a C string.
 struct DiskName {
-  char c[Text<52>::size() + 1];
+  char c[LineSequentialFile::kNameBytes + 1];
   explicit DiskName(const LineSequentialFile& out) {
     const std::string_view name = out.nameField.Trimmed();
     std::memcpy(c, name.data(), name.size());

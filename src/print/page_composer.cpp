@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "print/print_engine.h"
+#include "print/symbol_sets.h"
 
 namespace dovrin {
 
@@ -340,8 +341,11 @@ void PrintOneFile(PrintContext& ctx) {
   LineSequentialFile& text = run.textFile;
 
   engine.pageCounter = 0;
-  text.nameField.Assign(run.fileName.View());
-  std::memcpy(engine.headingLine.c + kFileNamePos, run.fileName.c, 16);
+  text.nameField.Assign(run.fileName.Trimmed());
+  // The list shows the name in screen characters, the heading (once the
+  // fonts are known) in the heading font's symbol set.
+  Text<30> listed;
+  ShowNameOnScreen(run.fileName.Trimmed(), run.utf8Names, listed.c, listed.size());
 
   // Opened as a PC user would find it: "letter.txt" finds LETTER.TXT. The
   // list and the heading keep the name as typed.
@@ -349,21 +353,20 @@ void PrintOneFile(PrintContext& ctx) {
   if (opened && IsTheOutputFile(run)) text.Close();   // refused as if it could not be opened
   if (!opened || !text.IsOpen()) {
     // Whatever the cause, the user is asked for the name again.
-    AddNotFoundFile(engine, run.fileName);
+    AddNotFoundFile(engine, listed);
     run.messageLine.Assign(kNotFound);
     return;
   }
-  // A file found by its alias is headed with its real name, as far as the
-  // heading has room.
-  if (const std::string_view real = text.RealNameOpened(); !real.empty()) {
-    Text<16> heading;
-    heading.Assign(real);
-    std::memcpy(engine.headingLine.c + kFileNamePos, heading.c, 16);
-  }
 
   BuildPageSetup(ctx);
+  // A file found by its alias is headed with its real name, as far as the
+  // heading has room.
+  const std::string_view real = text.RealNameOpened();
+  ShowNameInSet(real.empty() ? run.fileName.Trimmed() : real, run.utf8Names,
+                CharacterBytesOf(SymbolSetOfSelection(engine.setup.headingFontString.View())),
+                engine.headingLine.c + kFileNamePos, 16);
   BlankPageBuffer(engine);
-  AddPrintedFile(engine, run.fileName);
+  AddPrintedFile(engine, listed);
   ctx.callbacks.ShowMainScreen();
   engine.currentRow = 0;
   engine.currentColumn = 1;

@@ -133,7 +133,9 @@ CharacterToByte BuildCharacterBytes(SymbolSet set) {
     }
   }
   // The lowest byte wins where a character stands twice.
-  std::stable_sort(wide, wide + n, [](const Pair& a, const Pair& b) { return a.character < b.character; });
+  std::sort(wide, wide + n, [](const Pair& a, const Pair& b) {
+    return a.character != b.character ? a.character < b.character : a.byte < b.byte;
+  });
   for (unsigned i = 0; i < n; ++i) {
     if (t.wideCount > 0 && t.wide[t.wideCount - 1] == wide[i].character) continue;
     t.wide[t.wideCount] = wide[i].character;

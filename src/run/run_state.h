@@ -6,6 +6,7 @@
 
 #include "platform/fixed_text.h"
 #include "platform/line_file.h"
+#include "platform/utf8_text.h"
 
 namespace dovrin {
 
@@ -31,14 +32,24 @@ struct ReadConfigurations {
   }
 };
 
+// Names are held as the file system spells them: typed ones in their
+// UTF-8 form in a UTF-8 locale, names from the control file and the
+// directory as they stand. 30 characters of up to four bytes each.
+constexpr std::size_t kFileNameCharacters = 30;
+constexpr std::size_t kFileNameBytes = 4 * kFileNameCharacters;
+
 struct RunState {
-  Text<30> fileName;
+  Text<kFileNameBytes> fileName;
   Text<80> messageLine;
   bool outputPending = true;
   int16_t mainKey = 0;
   Text<52> configFileName;
   int16_t lastReturnCode = 0;   // result of the last library service call
   ReadConfigurations readConfigurations;
+  // How text files are read (DOVRIN_TEXT), and whether the locale spells
+  // names in UTF-8 (as the terminal is spoken to); set at start-up.
+  TextMode textMode = TextMode::kAuto;
+  bool utf8Names = false;
 
   // The text being printed, the printer stream, the configuration file.
   LineSequentialFile textFile{"XELRCD", 200};

@@ -112,6 +112,31 @@ constexpr int kFieldOfSetting[kCheckedSettings] = {
     main_field::kLpi,           main_field::kCpi,             main_field::kPrintHeading,
     main_field::kDuplex,        main_field::kOutput};
 
+// Names are held as the file system spells them and shown in screen
+// characters: in a UTF-8 locale a typed character is stored as its UTF-8
+// form, and a name's characters the screen cannot show appear as "?".
+constexpr std::size_t kNameFieldRoom = 52;   // the widest name field
+
+template <std::size_t N>
+void ShowName(ScreenMap& m, int field, const Text<N>& name, std::size_t width, bool utf8) {
+  char shown[kNameFieldRoom];
+  ShowNameOnScreen(name.Trimmed(), utf8, shown, width);
+  m.SetFieldText(field, std::string_view(shown, width));
+}
+
+// A field left as it was shown keeps the name it showed, so that a name
+// with characters the screen has no place for is not changed into "?".
+template <std::size_t N>
+void StoreName(Text<N>& name, std::string_view field, std::size_t width, bool utf8) {
+  field = field.substr(0, width);
+  char shown[kNameFieldRoom];
+  ShowNameOnScreen(name.Trimmed(), utf8, shown, width);
+  const auto trimmed = [](std::string_view t) { return t.substr(0, t.find_last_not_of(' ') + 1); };
+  if (trimmed(field) == trimmed(std::string_view(shown, width))) return;
+  char spelt[N];
+  name.Assign(std::string_view(spelt, SpellNameForFiles(trimmed(field), utf8, spelt, N)));
+}
+
 auto MainSteps(Dialogue& d, MainScreen& screen, const MainScreenData& data) {
   return StepsOf([&] { FillMainScreen(screen, data); }, [&] { AcceptMainScreen(d, screen, data); });
 }
@@ -130,7 +155,8 @@ void FillMainScreen(MainScreen& screen, const MainScreenData& data) {
   m.SetFieldText(kTitle, kTitleText);
   m.SetFieldText(kVersion, DOVRIN_VERSION_TEXT);
   m.SetFieldText(kRelease, DOVRIN_BUILD_DATE);
-  m.SetFieldText(kFileName, data.run.fileName.View());   // and one space after it
+  const bool utf8 = data.run.utf8Names;
+  ShowName(m, kFileName, data.run.fileName, kFileNameCharacters, utf8);   // and one space after it
   m.SetFieldText(kBlankFileName, s.blankFileName.View());
   m.SetFieldText(kStopBeforePrint, s.stopBeforePrint.View());
   SetOneCharacter(m, kColumns, ShownDigit(s.columns));
@@ -149,12 +175,12 @@ void FillMainScreen(MainScreen& screen, const MainScreenData& data) {
   }
   m.SetFieldText(kHint, kHintText);
   m.SetFieldText(kConfigurationLine, screen.configurationLine.View());
-  m.SetFieldText(kConfigFileName, data.run.configFileName.View());
+  ShowName(m, kConfigFileName, data.run.configFileName, Text<52>::size(), utf8);
   m.SetFieldText(kOutputLabel, "OUTPUT:");
   m.SetFieldText(kOutput, s.output.View());
   m.SetFieldText(kOutputHelp, "D=Disk, P=Printer");
   m.SetFieldText(kDiskFileLabel, "Disk File:");
-  m.SetFieldText(kDiskFileName, s.diskFileName.View());
+  ShowName(m, kDiskFileName, s.diskFileName, Text<12>::size(), utf8);
   m.SetFieldText(kPrinterPortLabel, "Printer Port:");
   m.SetFieldText(kPrinterPort, s.printerPort.View());
   for (int k = 0; k < 22; ++k) m.SetFieldText(kFirstListLine + k, data.printedFiles.entries[k].View());
@@ -171,7 +197,8 @@ void AcceptMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& dat
   };
 
   // Store everything first, then check.
-  d.run.fileName.Assign(m.FieldText(kFileName).substr(0, 30));
+  const bool utf8 = d.run.utf8Names;
+  StoreName(d.run.fileName, m.FieldText(kFileName), kFileNameCharacters, utf8);
   s.blankFileName.Assign(m.FieldText(kBlankFileName));
   s.stopBeforePrint.Assign(m.FieldText(kStopBeforePrint));
   if (!ConvertNumber(m.FieldText(kColumns), s.columns.c, 1)) fail(main_message::kConversionFailed, kColumns);
@@ -186,8 +213,8 @@ void AcceptMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& dat
   if (!ConvertNumber(m.FieldText(kDetailFont), s.detailFont.c, 2))
     fail(main_message::kConversionFailed, kDetailFont);
 
-  d.run.configFileName.Assign(m.FieldText(kConfigFileName));
-  s.diskFileName.Assign(m.FieldText(kDiskFileName));
+  StoreName(d.run.configFileName, m.FieldText(kConfigFileName), Text<52>::size(), utf8);
+  StoreName(s.diskFileName, m.FieldText(kDiskFileName), Text<12>::size(), utf8);
   s.printerPort.Assign(m.FieldText(kPrinterPort));
   s.output.Assign(m.FieldText(kOutput));
 

@@ -53,9 +53,13 @@ void PrintSelection(BrowserContext& browser) {
       e.mark.Blank();
       continue;
     }
-    // The name as shown (an alias finds its file when it is opened) and the
-    // two spaces after it, then spaces.
-    run.fileName.Assign(std::string_view(e.Bytes() + offsetof(DirectoryEntry, name), 15));
+    // The name as shown, in the file system's spelling (an alias finds its
+    // file when it is opened).
+    const std::string_view shown(e.Bytes() + offsetof(DirectoryEntry, name), 15);
+    char spelt[kFileNameBytes];
+    run.fileName.Assign(std::string_view(
+        spelt, SpellNameForFiles(shown.substr(0, shown.find_last_not_of(' ') + 1), run.utf8Names, spelt,
+                                 sizeof spelt)));
     // Asked for each file: a user who sets it to N at one stop has the rest
     // printed without stopping.
     if (stopBeforePrint.Is("Y")) {

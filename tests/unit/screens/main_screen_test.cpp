@@ -94,7 +94,7 @@ TEST_F(MainScreenTest, EnterStoresTheFormIntoTheSettings) {
   h.Enter();
   EXPECT_EQ(RunMain(), 0);
   ASSERT_FALSE(h.ranOut);
-  EXPECT_EQ(run->fileName.Str(), std::string(30, 'a'));
+  EXPECT_EQ(run->fileName.Trimmed(), std::string(30, 'a'));
   EXPECT_EQ(config.settings.blankFileName.Str(), "Y");
   EXPECT_EQ(config.settings.headingFont.Str(), "07");
   EXPECT_EQ(config.settings.columns.Str(), "2");
@@ -218,6 +218,44 @@ TEST_F(MainScreenTest, ShowMainScreenDisplaysWithoutReading) {
   EXPECT_EQ(h.Functions(), (std::vector<uint16_t>{3}));
   EXPECT_EQ(h.Row(2).substr(59, 20), Padded("NOW.TXT", 20));
   EXPECT_EQ(h.keyboard.reads, 0);
+}
+
+// Names are held as the file system spells them: a name typed in a UTF-8
+// locale as each screen character's UTF-8 form, in any other as the bytes
+// typed. The field shows the name back in screen characters.
+class TypedNameTest : public MainScreenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TypedNameTest, ATypedNameIsSpeltForTheLocale) {
+  const bool utf8 = GetParam();
+  run->utf8Names = utf8;
+  config.settings.blankFileName.Assign("N");
+  h.Type("caf\x82\xC4.txt");   // code page 437: e acute, a box line
+  h.Enter();
+  EXPECT_EQ(RunMain(), 0);
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(run->fileName.Trimmed(), utf8 ? "caf\xC3\xA9\xE2\x94\x80.txt" : "caf\x82\xC4.txt");
+  ShowMainScreen(d, *mainScreen, data);
+  EXPECT_EQ(h.Row(5).substr(19, 9), "caf\x82\xC4.txt");
+}
+INSTANTIATE_TEST_SUITE_P(Locales, TypedNameTest, ::testing::Bool());
+
+// A name with characters the screen cannot show (from the control file or
+// the directory) shows them as "?", and a field left as shown keeps the
+// name as it was, not one spelt with "?".
+TEST_F(MainScreenTest, ANameTheScreenCannotShowIsKeptWhenLeftAsShown) {
+  run->utf8Names = true;
+  config.settings.blankFileName.Assign("N");
+  run->fileName.Assign("\xC5\x91z\xC3\xA9\x0A.txt");   // o double acute, z, e acute, a line feed
+  h.Enter();
+  EXPECT_EQ(RunMain(), 0);
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(h.Row(5).substr(19, 8), "?z\x82?.txt");
+  EXPECT_EQ(run->fileName.Trimmed(), "\xC5\x91z\xC3\xA9\x0A.txt");
+  // Changed, the field's characters are what is stored.
+  h.Type("x");
+  h.Enter();
+  EXPECT_EQ(RunMain(), 0);
+  EXPECT_EQ(run->fileName.Trimmed(), "xz\xC3\xA9?.txt");
 }
 
 }  // namespace
