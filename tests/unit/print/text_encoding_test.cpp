@@ -79,5 +79,21 @@ TEST_F(TextEncodingTest, ANameNotFoundIsListedInScreenCharacters) {
   EXPECT_EQ(Message(), "File not found - Please re-enter");
 }
 
+// A file found by its alias is headed with its real name, in the heading
+// font's set like any other.
+TEST_F(TextEncodingTest, AnAliasIsHeadedWithTheRealNameInTheSet) {
+  run.utf8Names = true;
+  HeadingFont("\x1b(10U");
+  WriteFile("quarterly-r\xC3\xA9port.txt", "x\n");
+  run.fileName.Assign("QUARTE~1.TXT");
+  ASSERT_TRUE(PrepareOutput(ctx).Ok());
+  PrintOneFile(ctx);
+  CloseOutput(ctx);
+  const Lines lines = DiskLines(ReadFile("DOVRIN.PRT"));
+  ASSERT_GE(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with("1quarterly-r\x82port")) << lines[0];
+  EXPECT_EQ(NewestListEntry(), "QUARTE~1.TXT" + std::string(8, ' '));
+}
+
 }  // namespace
 }  // namespace dovrin::testing
