@@ -118,7 +118,7 @@ enum class Pass : uint8_t { kCheck, kPrint };
 // it cannot be opened.
 bool OpenControlFile(ControlFile& control, PrintContext& p) {
   LineSequentialFile& file = control.file;
-  file.nameField = control.name;
+  file.nameField.Assign(control.name.View());
   const FileStatus status = file.OpenInputIgnoringCase();
   if (status.Ok()) return true;
   if (status.NameNotFound()) p.run.messageLine.Assign(control_message::kNotFound);
