@@ -4,13 +4,17 @@
 // byte image of the handler's state behind a short header). Each kind has
 // its own counter, 999 at the start, so the first file of a run is .000.
 // Nothing is reported when a file cannot be written; the number is used up.
-#include <cerrno>
+//
+// The directory may be shared, and a screen may show what the user typed:
+// the DOS build makes each file anew, private to the user; the library's
+// writes over only a regular file of the user's own (the capture from its
+// start, not shortened), and leaves any other file at the name alone, the
+// capture or dump lost. Either way a file is written whole or not at all
+// (platform/whole_file.h).
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "platform/whole_file.h"
 #include "screenio/screen_handler.h"
 
 namespace dovrin {
@@ -25,30 +29,6 @@ void NumberedName(char* name, std::size_t room, const char* stem, int number) {
   std::snprintf(name, room, "%s.%03d", stem, number % 1000);
 }
 
-// Writes the bytes from the file's start. `replace`: the file is made anew
-// (shortened); otherwise what lies beyond them stays. Only a regular file
-// is written, never through a symbolic link, and a FIFO of that name
-// cannot make the program wait.
-void WriteFileFromStart(const char* name, const void* bytes, std::size_t length, bool replace) {
-  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (replace ? O_TRUNC : 0);
-  int fd;
-  do {
-    fd = open(name, flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    const char* at = static_cast<const char*>(bytes);
-    while (length > 0) {
-      const ssize_t n = write(fd, at, length);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      at += n;
-      length -= static_cast<std::size_t>(n);
-    }
-  }
-  close(fd);
-}
 
 // The state dump: header, then the state. Numbers are big-endian.
 struct DumpHeader {
@@ -128,7 +108,8 @@ void ScreenHandler::WriteScreenCapture() {
     line[kScreenColumns + 1] = '\n';
   }
   // The DOS build makes the file anew; the library's overwrites it in place.
-  WriteFileFromStart(name, text, sizeof text, build_ == HandlerBuild::Dos);
+  WriteWholeFile(name, text, sizeof text,
+                 build_ == HandlerBuild::Dos ? FileWriting::MakeAnew : FileWriting::OverwriteOwn);
 }
 
 void ScreenHandler::WriteStateDump() {
@@ -172,7 +153,8 @@ void ScreenHandler::WriteStateDump() {
   std::memcpy(s.localCopy, localCopy_, sizeof s.localCopy);
   std::memcpy(s.mapBuffer, map_, sizeof s.mapBuffer);
   std::memcpy(s.screenImage, image_, sizeof s.screenImage);
-  WriteFileFromStart(name, &dump, sizeof dump, true);
+  WriteWholeFile(name, &dump, sizeof dump,
+                 build_ == HandlerBuild::Dos ? FileWriting::MakeAnew : FileWriting::OverwriteOwnToLength);
 }
 
 }  // namespace dovrin

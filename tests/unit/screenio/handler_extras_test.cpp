@@ -12,11 +12,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <string>
 #include <vector>
 
+#include "../support/full_disk.h"
 #include "../support/temp_directory.h"
 #include "entry_rig.h"
 #include "screenio/pickup_buffer.h"
@@ -456,6 +458,91 @@ TEST(HandlerCapture, NeverWritesThroughALinkOrIntoAFifo) {
   rig.Entry(Pos(1, 1), {kCapture, kCapture, kCapture});
   EXPECT_EQ(rig.File("elsewhere"), "untouched");
   EXPECT_EQ(rig.File("CAPSCRN.002"), ExpectedCapture({"hi"}));
+}
+
+// In a shared directory another user may have made the next capture's or
+// dump's file beforehand (writable for all, to read what lands in it), or
+// put a hard link there. The library's handler leaves such a file alone
+// and the capture or dump is lost; the DOS build makes its file anew.
+// Either way a new file is the user's alone.
+TEST(HandlerCapture, AnotherUsersFileOrAHardLinkAtTheName) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file another user owns can be made only by root";
+  for (HandlerBuild build : {HandlerBuild::Library, HandlerBuild::Dos}) {
+    const bool dos = build == HandlerBuild::Dos;
+    SCOPED_TRACE(dos ? "DOS build" : "library");
+    Rig rig(build);
+    rig.map.Add(1, 1, 2, kProtected, "hi");
+    for (const char* name : {"CAPSCRN.000", "WSIODUMP.000"}) {
+      const std::string path = rig.directory.Write(name, "");
+      ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    const int planted = ::open(rig.directory.Path("CAPSCRN.000").c_str(), O_RDONLY);
+    const std::string mine = rig.directory.Write("mine", "the user's own text");
+    ASSERT_EQ(::link(mine.c_str(), rig.directory.Path("CAPSCRN.001").c_str()), 0);
+    const KeyEvent capture = dos ? kCtrlPrtSc : kCapture;
+    rig.Entry(Pos(1, 1), {capture, capture, capture, kEsc, kCtrlD});
+
+    struct stat st;
+    ASSERT_EQ(::fstat(planted, &st), 0);
+    EXPECT_EQ(st.st_size, 0) << "nothing was written into the planted file";
+    ::close(planted);
+    EXPECT_EQ(rig.File("mine"), "the user's own text");
+    for (const char* name : {"CAPSCRN.000", "CAPSCRN.001", "CAPSCRN.002", "WSIODUMP.000"}) {
+      ASSERT_EQ(::lstat(rig.directory.Path(name).c_str(), &st), 0) << name;
+      const bool left = !dos && std::string(name) != "CAPSCRN.002";
+      const std::string content = rig.File(name);
+      if (left) {
+        EXPECT_NE(content.substr(0, 2), "hi") << name;
+        EXPECT_NE(content.substr(0, 8), "WSIODUMP") << name;
+      } else {
+        EXPECT_EQ(st.st_uid, 0u) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+        EXPECT_EQ(st.st_nlink, 1u) << name;
+        EXPECT_EQ(content.substr(0, name[0] == 'C' ? 2 : 8), name[0] == 'C' ? "hi" : "WSIODUMP") << name;
+      }
+    }
+  }
+}
+
+TEST(HandlerCapture, NewFilesArePrivateWhateverTheUmask) {
+  for (HandlerBuild build : {HandlerBuild::Library, HandlerBuild::Dos}) {
+    Rig rig(build);
+    rig.map.Add(1, 1, 2, kProtected, "hi");
+    const mode_t oldMask = ::umask(0);
+    rig.Entry(Pos(1, 1), {build == HandlerBuild::Dos ? kCtrlPrtSc : kCapture, kEsc, kCtrlD});
+    ::umask(oldMask);
+    for (const char* name : {"CAPSCRN.000", "WSIODUMP.000"}) {
+      struct stat st;
+      ASSERT_EQ(::stat(rig.directory.Path(name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+  }
+}
+
+// A capture or dump that does not fit on the disk leaves no file (once a
+// 0-byte capture and a dump cut at 4096 bytes); its number is used up.
+TEST(HandlerCapture, AFullDiskLeavesNoFile) {
+  for (HandlerBuild build : {HandlerBuild::Library, HandlerBuild::Dos}) {
+    const bool dos = build == HandlerBuild::Dos;
+    Rig rig(build);
+    testing::FullDisk disk;
+    if (!disk.Ready()) GTEST_SKIP() << disk.Reason();
+    WorkingDirectoryGuard onFullDisk(disk.Path());
+    disk.Fill();
+    rig.map.Add(1, 1, 2, kProtected, "hi");
+    const KeyEvent capture = dos ? kCtrlPrtSc : kCapture;
+    rig.Entry(Pos(1, 1), {capture, kEsc, kCtrlD});
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.Path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"filler"}) << (dos ? "DOS build" : "library");
+    disk.Free();
+    rig.Entry(Pos(1, 1), {capture, kEsc, kCtrlD});
+    EXPECT_EQ(ReadWholeFile(disk.Path("CAPSCRN.001")), ExpectedCapture({"hi"}));
+    EXPECT_EQ(ReadWholeFile(disk.Path("WSIODUMP.001")).size(), 12u + 8024u);
+  }
 }
 
 TEST(HandlerDump, HeaderThenTheHandlerState) {
