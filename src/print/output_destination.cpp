@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -111,6 +112,12 @@ FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
     return status;
   }
   engine.outputKind = KindOf(target.kind);
+  if (target.kind == PortTarget::Kind::kSpooler) {
+    // Nothing to attach yet: each file starts a job of its own.
+    engine.spoolerQueue = target.text;
+    ctx.run.outputFile.SetStallLimit(-1);
+    return status;
+  }
   engine.outputChild = connection.child;
   engine.childErrors = connection.childErrors;
   LineSequentialFile& out = ctx.run.outputFile;
@@ -274,10 +281,87 @@ void FlushOutput(PrintContext& ctx) {
   if (!status.Ok()) RecordFailedWrite(ctx.engine, status);
 }
 
-void ReportOutputAfterFile(PrintContext& ctx) {
-  FlushOutput(ctx);
+void BeginFileOutput(PrintContext& ctx) {
   PrintEngine& engine = ctx.engine;
   LineSequentialFile& out = ctx.run.outputFile;
+  if (engine.outputKind != OutputKind::kSpooler || out.IsOpen()) return;
+  PortConnection connection;
+  FileStatus status = StartSpoolerJob(engine.spoolerQueue, ctx.run.fileName.Trimmed(), connection);
+  if (status.Ok()) {
+    engine.outputChild = connection.child;
+    engine.childErrors = connection.childErrors;
+    engine.childEnded = false;
+    status = out.AttachOutput(connection.fd);
+  }
+  // The job that cannot start is this file's failure, told at its end.
+  if (!status.Ok()) RecordFailedWrite(engine, status);
+  // The job is a whole stream: it ends with its own printer reset.
+  engine.closingLineWritten = 0;
+}
+
+namespace {
+
+// What broke the output, for the message line: the port process's own
+// first error line and the status, or the file error.
+void ReportBrokenOutput(PrintContext& ctx, FileStatus status, const char* line, std::size_t n) {
+  if (n == 0) {
+    ctx.run.messageLine = FileErrorMessage(ctx.run.outputFile.InternalName(), status);
+    return;
+  }
+  // The command's own reason, then the status, all within what the main
+  // screen shows of the message line.
+  char text[kFirstErrorLineRoom + 16];
+  const int length = std::snprintf(text, sizeof text, "%.*s %s", static_cast<int>(n), line, StatusText(status).c);
+  ctx.run.messageLine.Assign(std::string_view(text, length > 0 ? static_cast<std::size_t>(length) : 0));
+}
+
+// A file's spooler job is complete: the printer reset ends it, the input
+// is closed and the spooler waited for.
+void SendSpoolerJob(PrintContext& ctx) {
+  PrintEngine& engine = ctx.engine;
+  LineSequentialFile& out = ctx.run.outputFile;
+  WriteClosingLine(ctx);
+  FlushOutput(ctx);
+  bool broken = engine.writeFailed;
+  FileStatus status = engine.firstFailedWrite;
+  engine.writeFailed = false;
+  char line[kFirstErrorLineRoom];
+  const FileStatus closed = out.IsOpen() ? out.Close() : FileStatus::Success();
+  if (!closed.Ok() && !broken) {
+    broken = true;
+    status = closed;
+  }
+  // The spooler's first error line is read once it has ended, from a
+  // second descriptor: the wait closes the capture of its error output.
+  const int errors = engine.childErrors >= 0 ? ::fcntl(engine.childErrors, F_DUPFD_CLOEXEC, 3) : -1;
+  bool ended = true;
+  if (engine.outputChild > 0)
+    ended = EndPortProcess(engine.outputChild, engine.childErrors, out.nameField.Trimmed(), true, engine.reportFd,
+                           engine.childEnded ? &engine.childStatus : nullptr);
+  else if (engine.childErrors >= 0)
+    ::close(engine.childErrors);
+  const std::size_t n = FirstErrorLine(errors, line, sizeof line);
+  if (errors >= 0) ::close(errors);
+  engine.outputChild = -1;
+  engine.childErrors = -1;
+  engine.childEnded = false;
+  if (!ended && !broken) {
+    broken = true;
+    status = FileStatus::FromErrno(EPIPE);
+  }
+  if (broken) ReportBrokenOutput(ctx, status, line, n);
+}
+
+}  // namespace
+
+void ReportOutputAfterFile(PrintContext& ctx) {
+  PrintEngine& engine = ctx.engine;
+  LineSequentialFile& out = ctx.run.outputFile;
+  if (engine.outputKind == OutputKind::kSpooler) {
+    if (out.IsOpen() || engine.writeFailed) SendSpoolerJob(ctx);
+    return;
+  }
+  FlushOutput(ctx);
   bool broken = engine.writeFailed;
   FileStatus status = engine.firstFailedWrite;
   engine.writeFailed = false;
@@ -298,15 +382,7 @@ void ReportOutputAfterFile(PrintContext& ctx) {
   if (!broken) return;
   char line[kFirstErrorLineRoom];
   const std::size_t n = engine.outputChild > 0 ? FirstErrorLine(engine.childErrors, line, sizeof line) : 0;
-  if (n == 0) {
-    ctx.run.messageLine = FileErrorMessage(out.InternalName(), status);
-    return;
-  }
-  // The command's own reason, then the status, all within what the main
-  // screen shows of the message line.
-  char text[kFirstErrorLineRoom + 16];
-  const int length = std::snprintf(text, sizeof text, "%s %s", line, StatusText(status).c);
-  ctx.run.messageLine.Assign(std::string_view(text, length > 0 ? static_cast<std::size_t>(length) : 0));
+  ReportBrokenOutput(ctx, status, line, n);
 }
 
 void CloseOutput(PrintContext& ctx) {

@@ -358,6 +358,7 @@ void PrintOneFile(PrintContext& ctx) {
     return;
   }
 
+  BeginFileOutput(ctx);
   BuildPageSetup(ctx);
   // A file found by its alias is headed with its real name, as far as the
   // heading has room.

@@ -111,6 +111,10 @@ struct PrintEngine {
   bool childEnded = false;   // outputChild has ended (and been waited for)
   int childStatus = 0;       // its wait status then
   bool ignoringSigpipe = false;   // SIGPIPE was ignored for this output
+  // The spooler's queue ("" its default destination) while outputKind is
+  // kSpooler: each printed file is a job of its own, started when the file
+  // has opened and sent when it is done.
+  const char* spoolerQueue = "";
   // Where the reports made when the output is closed go (a printer
   // command's errors, a failed last write). Program control points it away
   // from the terminal while the screen is up and shows it afterwards.
@@ -152,11 +156,16 @@ void WriteOutputRows(PrintContext& ctx, const PageRow* rows, const uint16_t* len
 void CloseOutput(PrintContext& ctx);
 // The printer reset after the last file, once per run.
 void WriteClosingLine(PrintContext& ctx);
+// A file to print has opened: a spooler output starts the file's job,
+// titled with its name.
+void BeginFileOutput(PrintContext& ctx);
 // Pushes buffered output to the destination.
 void FlushOutput(PrintContext& ctx);
 // At the end of a file: flushes, and puts what broke the output into
 // messageLine (a failed write, or a printer command or spooler that ended
-// before its input did, with the first line of its error output).
+// before its input did, with the first line of its error output). A
+// spooler's job is ended with the printer reset and sent, and the spooler
+// waited for.
 void ReportOutputAfterFile(PrintContext& ctx);
 // The way out on a terminating signal, async-signal-safe: the stream ends
 // after its last whole line, then the closing line if it was not written

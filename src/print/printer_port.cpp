@@ -33,7 +33,8 @@ constexpr int kDrainTimeoutMs = 10 * 1000;
 constexpr int kChildWaitMs = 60 * 1000;
 
 constexpr const char* kShell = "/bin/sh";
-const char* const kSpoolerArgs[] = {"lp", "-o", "raw", nullptr};
+constexpr const char* kSpoolerCommand = "lp";
+constexpr std::size_t kTitleLimit = 30;
 
 struct BuiltInPort {
   const char* name;
@@ -41,8 +42,8 @@ struct BuiltInPort {
   const char* text;
 };
 constexpr BuiltInPort kBuiltInPorts[] = {
-    {"PRN", PortTarget::Kind::kSpooler, "lp"},
-    {"LPT1", PortTarget::Kind::kSpooler, "lp"},
+    {"PRN", PortTarget::Kind::kSpooler, ""},
+    {"LPT1", PortTarget::Kind::kSpooler, ""},
     {"LPT2", PortTarget::Kind::kDevice, "/dev/lp1"},
     {"LPT3", PortTarget::Kind::kDevice, "/dev/lp2"},
     {"COM1", PortTarget::Kind::kDevice, "/dev/ttyS0"},
@@ -326,6 +327,9 @@ PortTarget ResolvePrinterPort(std::string_view portName) {
     } else if (std::strncmp(value, "tcp:", 4) == 0) {
       target.kind = PortTarget::Kind::kSocket;
       target.text = value + 4;
+    } else if (std::strncmp(value, "lp:", 3) == 0) {
+      target.kind = PortTarget::Kind::kSpooler;
+      target.text = value + 3;
     } else {
       target.kind = PortTarget::Kind::kPath;
       target.text = value;
@@ -355,13 +359,46 @@ FileStatus OpenPort(const PortTarget& target, PortConnection& connection) {
       return StartWithInput(argv, connection);
     }
     case PortTarget::Kind::kSpooler:
-      return StartWithInput(kSpoolerArgs, connection);
+      // Its jobs are started file by file (StartSpoolerJob).
+      return FindSpooler();
     case PortTarget::Kind::kSocket:
       return ConnectSocket(target.text, connection);
     case PortTarget::Kind::kNone:
       break;
   }
   return Refused(ENODEV);
+}
+
+FileStatus FindSpooler() {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr || *path == '\0') path = "/usr/bin:/bin";
+  char candidate[4096];
+  for (const char* dir = path;;) {
+    const char* end = std::strchr(dir, ':');
+    const std::size_t n = end != nullptr ? static_cast<std::size_t>(end - dir) : std::strlen(dir);
+    // An empty entry is the current directory, as for execvp.
+    const int length = std::snprintf(candidate, sizeof candidate, "%.*s%s%s", static_cast<int>(n), dir,
+                                     n > 0 ? "/" : "", kSpoolerCommand);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof candidate && ::access(candidate, X_OK) == 0)
+      return FileStatus::Success();
+    if (end == nullptr) break;
+    dir = end + 1;
+  }
+  return Refused(ENOENT);
+}
+
+FileStatus StartSpoolerJob(const char* queue, std::string_view title, PortConnection& connection) {
+  connection = PortConnection{};
+  char titleText[kTitleLimit + 1];
+  const std::size_t n = title.size() < kTitleLimit ? title.size() : kTitleLimit;
+  std::memcpy(titleText, title.data(), n);
+  titleText[n] = '\0';
+  const char* argv[] = {kSpoolerCommand, "-o", "raw", "-t", titleText, nullptr, nullptr, nullptr};
+  if (queue != nullptr && *queue != '\0') {
+    argv[5] = "-d";
+    argv[6] = queue;
+  }
+  return StartWithInput(argv, connection);
 }
 
 void DrainSocket(int fd) {
@@ -415,7 +452,7 @@ std::size_t FirstErrorLine(int childErrors, char* line, std::size_t room) {
   return n;
 }
 
-void EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler, int reportFd,
+bool EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler, int reportFd,
                     const int* endedStatus) {
   const int nameLength = static_cast<int>(portName.size());
   const char* what = spooler ? "the print spooler (lp)" : "the printer command";
@@ -469,6 +506,7 @@ void EndPortProcess(int child, int childErrors, std::string_view portName, bool 
                       nameLength, portName.data(), WTERMSIG(status));
   }
   if (n > 0) WriteAll(reportFd, message, static_cast<std::size_t>(n < static_cast<int>(sizeof message) ? n : sizeof message - 1));
+  return n == 0 && ended;
 }
 
 }  // namespace dovrin

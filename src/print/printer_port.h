@@ -2,7 +2,8 @@
 // The environment variable XELPORT_<NAME> comes first; without it PRN and
 // LPT1 go to the print spooler's default destination, LPT2 and LPT3 to the
 // parallel devices, COM1 to COM4 to the serial devices; any other name
-// stands for nothing.
+// stands for nothing. The spooler takes each printed file as a job of its
+// own, titled with the file's name.
 #pragma once
 #include <cstddef>
 #include <string_view>
@@ -18,7 +19,7 @@ struct PortTarget {
     kDevice,    // a built-in device: opened, never created
     kCommand,   // text is a shell command that takes the stream on its input
     kSocket,    // text is HOST:PORT of a raw network printer
-    kSpooler,   // the spooler's default destination, as a raw job
+    kSpooler,   // the print spooler: text is the queue, "" its default destination
   };
   Kind kind = Kind::kNone;
   const char* text = "";   // NUL-terminated; lives as long as the environment
@@ -49,6 +50,15 @@ struct PortConnection {
 // give a status beginning with "9".
 FileStatus OpenPort(const PortTarget& target, PortConnection& connection);
 
+// Whether the spooler's job command, lp, is found on PATH: the status of
+// starting it (ENOENT when it is not there).
+FileStatus FindSpooler();
+
+// Starts one raw job of the spooler, `lp -o raw -t TITLE [-d QUEUE]`, the
+// arguments given as they are (no shell sees them), its input on
+// connection.fd. The title is cut to the 30 characters of a file name.
+FileStatus StartSpoolerJob(const char* queue, std::string_view title, PortConnection& connection);
+
 // Ends the stream on a socket so the printer keeps all it was sent: no more
 // output, then what the printer sends back is read until it closes, for a
 // bounded time. The caller closes the descriptor afterwards.
@@ -70,8 +80,9 @@ std::size_t FirstErrorLine(int childErrors, char* line, std::size_t room);
 // Waits a bounded time for the port's process after its input was closed
 // (unless endedStatus gives its wait status: it ended before), copies what
 // it wrote to its error output to reportFd and reports there an end other
-// than exit status 0. portName says which output it was.
-void EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler, int reportFd,
+// than exit status 0. portName says which output it was. True when it
+// ended with exit status 0.
+bool EndPortProcess(int child, int childErrors, std::string_view portName, bool spooler, int reportFd,
                     const int* endedStatus = nullptr);
 
 }  // namespace dovrin

@@ -316,8 +316,9 @@ TEST_F(OutputTest, PortMapping) {
     const char* text;
   };
   const Case cases[] = {
-      {"PRN", PortTarget::Kind::kSpooler, "lp"},      {"prn", PortTarget::Kind::kSpooler, "lp"},
-      {"LPT1", PortTarget::Kind::kSpooler, "lp"},     {"LPT2", PortTarget::Kind::kDevice, "/dev/lp1"},
+      // The spooler's text is the queue: "" for its default destination.
+      {"PRN", PortTarget::Kind::kSpooler, ""},        {"prn", PortTarget::Kind::kSpooler, ""},
+      {"LPT1", PortTarget::Kind::kSpooler, ""},       {"LPT2", PortTarget::Kind::kDevice, "/dev/lp1"},
       {"lpt3", PortTarget::Kind::kDevice, "/dev/lp2"}, {"COM1", PortTarget::Kind::kDevice, "/dev/ttyS0"},
       {"COM4", PortTarget::Kind::kDevice, "/dev/ttyS3"}, {"COM5", PortTarget::Kind::kNone, ""},
       {"LPT", PortTarget::Kind::kNone, ""},           {"", PortTarget::Kind::kNone, ""},
@@ -339,7 +340,10 @@ TEST_F(OutputTest, PortMapping) {
       {"/dev/usb/lp0", PortTarget::Kind::kPath, "/dev/usb/lp0"},
       {"|lpr -P laser", PortTarget::Kind::kCommand, "lpr -P laser"},
       {"tcp:printer.example:9100", PortTarget::Kind::kSocket, "printer.example:9100"},
-      {"", PortTarget::Kind::kSpooler, "lp"},   // empty: as if not set
+      {"lp:", PortTarget::Kind::kSpooler, ""},
+      {"lp:laser-2", PortTarget::Kind::kSpooler, "laser-2"},
+      {"lp:-x;rm", PortTarget::Kind::kSpooler, "-x;rm"},   // an argument of its own, whatever it holds
+      {"", PortTarget::Kind::kSpooler, ""},   // empty: as if not set
   };
   for (const EnvCase& c : envCases) {
     SCOPED_TRACE(c.value);
@@ -501,13 +505,14 @@ TEST_F(OutputTest, SpoolerThatFailsAtOnce) {
     SCOPED_TRACE(c.message);
     UsePort(c.port);
     if (c.env != nullptr) SetEnv("XELPORT_LPT1", c.env);
+    // A spooler's job is sent, and its end reported, with each file.
+    ::testing::internal::CaptureStderr();
     ASSERT_TRUE(PrepareOutput(ctx).Ok());
     PrintFile("TWO.TXT");
     EXPECT_EQ(Message(), c.message);
     run.messageLine.Blank();
     PrintFile("TWO.TXT");
     EXPECT_EQ(Message(), c.message);
-    ::testing::internal::CaptureStderr();
     CloseOutput(ctx);
     const std::string report = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("ended with exit status"), std::string::npos) << report;
