@@ -630,6 +630,8 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
       if (final == 'c' && !attributesAnswered_) {
         attributesAnswered_ = true;
         attributes_ = pending_.substr(3, std::min<std::size_t>(length - 4, kAttributesKept));
+        // Keys typed right after the answer may be in the same read.
+        if (!settings_.term.empty()) settings_.terminal = RecogniseTerminal(settings_.term.c_str(), attributes_);
       }
     }
     used = length;   // unknown: dropped whole, or up to the byte that broke it

@@ -3,7 +3,7 @@
 // this class only holds the bytes that have arrived and matches them. It
 // does no I/O and keeps no clock: its owner feeds it what read() returned,
 // calls Expire() when the ESC delay passed without more bytes and tells it
-// which terminal it reads from.
+// which terminal it reads from (DecoderSettings).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +38,10 @@ struct DecoderSettings {
   // The terminal speaks UTF-8; otherwise a byte 0x80 to 0xFF is the CP437
   // character itself, as the screen draws it.
   bool utf8 = true;
+  // TERM, when the terminal is to be recognised again by its
+  // device-attributes answer: the bytes after the answer are read as the
+  // terminal RecogniseTerminal names (PuTTY under TERM=xterm).
+  std::string term;
 };
 
 class KeyDecoder {
@@ -65,8 +69,6 @@ class KeyDecoder {
   const std::string& DeviceAttributes() const { return attributes_; }
 
   const DecoderSettings& Settings() const { return settings_; }
-  // Bytes from now on are read as this terminal sends them.
-  void UseTerminal(TerminalKind terminal) { settings_.terminal = terminal; }
 
  private:
   enum class Outcome { Done, NeedMore };

@@ -53,13 +53,20 @@ int EscDelayFromEnvironment() {
   return static_cast<int>(ms > kMaxEscDelayMs ? kMaxEscDelayMs : ms);
 }
 
-// The terminal as TERM names it, before any answer came.
-TerminalKind TerminalFromName() { return RecogniseTerminal(std::getenv("TERM"), ""); }
+// The terminal as TERM names it until its device-attributes answer comes.
+DecoderSettings SettingsFromEnvironment() {
+  const char* term = std::getenv("TERM");
+  DecoderSettings settings;
+  settings.terminal = RecogniseTerminal(term, "");
+  settings.utf8 = LocaleUsesUtf8();
+  settings.term = term != nullptr ? term : "";
+  return settings;
+}
 
 }  // namespace
 
 TerminalKeyboard::TerminalKeyboard()
-    : decoder_(DecoderSettings{0x7F, TerminalFromName(), LocaleUsesUtf8()}), escDelay_(EscDelayFromEnvironment()) {
+    : decoder_(SettingsFromEnvironment()), escDelay_(EscDelayFromEnvironment()) {
   terminal::SetKeyboardModes(kModesOn, kModesOff);
 }
 
@@ -94,7 +101,6 @@ void TerminalKeyboard::ProbeOnce() {
     if (n > 0) decoder_.Feed(bytes, static_cast<std::size_t>(n));
     else if (n == 0 || (errno != EINTR && errno != EAGAIN)) break;
   }
-  NoticeTerminalAnswer();
   if (!decoder_.KittyAnswered()) return;
   // The session writes the new modes at once. Undo the first set before,
   // so the saved Alt setting stays the user's own.
@@ -102,12 +108,6 @@ void TerminalKeyboard::ProbeOnce() {
   const std::string on = std::string(kModesOn) + kKittyOn;
   const std::string off = std::string(kKittyOff) + kModesOff;
   terminal::SetKeyboardModes(on.c_str(), off.c_str());
-}
-
-void TerminalKeyboard::NoticeTerminalAnswer() {
-  if (terminalRecognised_ || !decoder_.DeviceAttributesAnswered()) return;
-  terminalRecognised_ = true;
-  decoder_.UseTerminal(RecogniseTerminal(std::getenv("TERM"), decoder_.DeviceAttributes()));
 }
 
 bool TerminalKeyboard::NextEvent(KeyEvent& event, int timeoutMs) {
@@ -137,12 +137,8 @@ bool TerminalKeyboard::NextEvent(KeyEvent& event, int timeoutMs) {
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       uint8_t bytes[256];
       const ssize_t n = read(in, bytes, sizeof bytes);
-      if (n > 0) {
-        decoder_.Feed(bytes, static_cast<std::size_t>(n));
-        NoticeTerminalAnswer();   // a slow terminal's answer comes late
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        endOfInput_ = true;
-      }
+      if (n > 0) decoder_.Feed(bytes, static_cast<std::size_t>(n));
+      else if (n == 0 || (errno != EINTR && errno != EAGAIN)) endOfInput_ = true;
     }
   }
 }

@@ -31,8 +31,6 @@ class TerminalKeyboard : public Keyboard {
  private:
   // Runs once, at the first read: asks for the kitty protocol, sets it on.
   void ProbeOnce();
-  // Once the device-attributes answer is in: PuTTY under TERM=xterm.
-  void NoticeTerminalAnswer();
   // The next complete event (a Resize when the session's wake-up
   // descriptor is readable), waiting at most timeoutMs (-1: no limit) for
   // bytes; a partial sequence waits the ESC delay. False on timeout or when
@@ -43,7 +41,6 @@ class TerminalKeyboard : public Keyboard {
   std::vector<KeyEvent> waiting_;   // decoded but not yet taken
   int escDelay_ = 25;
   bool probed_ = false;
-  bool terminalRecognised_ = false;
   bool endOfInput_ = false;
 };
 

@@ -50,12 +50,12 @@ def balanced(stream, on, off):
             return False
     return depth == 0
 
-def run(name, answer, want_kitty, keys, expected_key, stop_and_continue=False):
+def run(name, answer, want_kitty, keys, expected_key, stop_and_continue=False, term="xterm", f1=None):
     out = os.path.join(work, name + ".out")
     pid, fd = pty.fork()
     if pid == 0:
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        env = {"PATH": "/usr/bin:/bin", "TERM": "xterm", "LANG": "C.UTF-8", "ESCDELAY": "25"}
+        env = {"PATH": "/usr/bin:/bin", "TERM": term, "LANG": "C.UTF-8", "ESCDELAY": "25"}
         os.execve(probe, [probe, out, "1"], env)
     start = read_until(fd, b"\033[c", 10)
     if b"\033[?u\033[c" not in start:
@@ -117,6 +117,8 @@ def run(name, answer, want_kitty, keys, expected_key, stop_and_continue=False):
         line = ""
     if f"key={expected_key} " not in line:
         failures.append(f"{name}: result {line!r}, expected key={expected_key}")
+    if f1 is not None and f"f1=[{f1}" not in line:
+        failures.append(f"{name}: result {line!r}, expected f1=[{f1}...")
 
 # kitty answers its flags before the device attributes; F5 in its form.
 run("kitty", b"\033[?0u\033[?62;22c", True, b"\033[15~", 5)
@@ -124,6 +126,12 @@ run("kitty", b"\033[?0u\033[?62;22c", True, b"\033[15~", 5)
 run("plain", b"\033[?64;1;2;6;22c", False, b"\033[1;5R", 23)
 # A terminal that answers nothing at all; keypad Enter in application mode.
 run("silent", None, False, b"\033OM", 0)
+# PuTTY under its default TERM=xterm, known by its device attributes (a
+# VT102): keypad * and / are typed, not F3 and F2; under TERM=putty too.
+# The same bytes from a real xterm are F3.
+run("putty-as-xterm", b"\033[?6c", False, b"\033OR\033OQ\r", 0, f1="*/")
+run("putty", b"\033[?6c", False, b"\033OR\r", 0, term="putty", f1="*")
+run("xterm-ss3-r", b"\033[?64;1;2;6;22c", False, b"\033OR", 3)
 # Stopped and continued with the kitty protocol on: still one push per pop
 # and the user's Alt setting saved once.
 run("kitty-stopped", b"\033[?0u\033[?62;22c", True, b"\033[15~", 5, stop_and_continue=True)

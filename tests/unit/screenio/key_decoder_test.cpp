@@ -47,7 +47,7 @@ std::string Describe(const std::vector<KeyEvent>& events) {
 }
 
 std::vector<KeyEvent> Decode(const Case& c) {
-  KeyDecoder decoder(DecoderSettings{c.erase, c.terminal, c.utf8});
+  KeyDecoder decoder(DecoderSettings{c.erase, c.terminal, c.utf8, ""});
   std::vector<KeyEvent> out;
   KeyEvent e;
   for (const std::string& r : c.reads) {
@@ -366,16 +366,29 @@ TEST(KeyDecoder, TerminalRepliesAreNoKeys) {
   EXPECT_TRUE(plain.DeviceAttributesAnswered());
   EXPECT_EQ(plain.DeviceAttributes(), "64;1;2");
 
-  // PuTTY's answer, then the decoder told so: its keypad bytes from then on.
-  KeyDecoder putty;
-  putty.Feed(std::string("\033OR\033[?6c"));
-  ASSERT_TRUE(putty.Next(e));
-  EXPECT_EQ(e, Ext(0x3D));
-  EXPECT_EQ(putty.DeviceAttributes(), "6");
-  putty.UseTerminal(RecogniseTerminal("xterm", putty.DeviceAttributes()));
-  putty.Feed(std::string("\033OR"));
-  ASSERT_TRUE(putty.Next(e));
-  EXPECT_EQ(e, K('*', 0x37));
+  // With TERM given, the answer settles the terminal for the bytes after
+  // it, in the same read too: PuTTY under TERM=xterm, a real xterm.
+  struct AnswerCase {
+    const char* term;
+    const char* bytes;
+    KeyEvent before, after;
+  } answers[] = {
+      {"xterm", "\033OR\033[?6c\033OR", Ext(0x3D), K('*', 0x37)},
+      {"xterm", "\033OR\033[?64;1;2;6;22c\033OR", Ext(0x3D), Ext(0x3D)},
+      {"linux", "\033OR\033[?6c\033OR", K('*', 0x37), K('*', 0x37)},
+  };
+  for (const AnswerCase& c : answers) {
+    DecoderSettings settings;
+    settings.terminal = RecogniseTerminal(c.term, "");
+    settings.term = c.term;
+    KeyDecoder answered(settings);
+    answered.Feed(std::string(c.bytes));
+    KeyEvent first, second;
+    ASSERT_TRUE(answered.Next(first) && answered.Next(second)) << c.bytes;
+    EXPECT_EQ(first, c.before) << c.bytes;
+    EXPECT_EQ(second, c.after) << c.bytes;
+    EXPECT_FALSE(answered.Next(e));
+  }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ using testing::WorkingDirectoryGuard;
 
 // The keys the decoder makes of the bytes, with the ESC delay passed.
 std::vector<KeyEvent> Decoded(const std::string& bytes, TerminalKind terminal) {
-  KeyDecoder decoder(DecoderSettings{0x7F, terminal, true});
+  KeyDecoder decoder(DecoderSettings{0x7F, terminal, true, ""});
   decoder.Feed(bytes);
   decoder.Expire();
   std::vector<KeyEvent> keys;
