@@ -21,10 +21,16 @@ namespace {
 Program* volatile runningProgram = nullptr;
 int reportFd = -1;
 
+void ShowReports();
+
 // Never waits for the output longer than a moment: the stream ends on its
 // last whole line and the printer reset, as far as the output takes them.
 void FlushThenEnd(int signal) {
   if (Program* program = runningProgram) EndStreamOnSignal(program->print);
+  // The reports so far (the files not printed among them): the signal's
+  // default action ends the process without the exit handlers. The
+  // terminal has been given back before this handler runs.
+  ShowReports();
   EndAsTheSignalDoes(signal);
 }
 
@@ -72,6 +78,24 @@ int MakeReportFile() {
 }
 
 }  // namespace
+
+void ReportFileNotPrinted(int reportFd, std::string_view name) {
+  constexpr std::string_view kBefore = "DOVRIN: ";
+  constexpr std::string_view kAfter = " could not be printed: not found\n";
+  char line[128];
+  std::size_t n = 0;
+  for (char c : kBefore) line[n++] = c;
+  for (std::size_t i = 0; i < name.size() && n < sizeof line - kAfter.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    line[n++] = c < 0x20 || c == 0x7F ? '?' : name[i];
+  }
+  for (char c : kAfter) line[n++] = c;
+  for (std::size_t done = 0; done < n;) {
+    const ssize_t w = ::write(reportFd, line + done, n - done);
+    if (w <= 0) return;
+    done += static_cast<std::size_t>(w);
+  }
+}
 
 EndOfRunGuard::EndOfRunGuard(Program& program) {
   if (reportFd < 0) {

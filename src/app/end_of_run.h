@@ -6,6 +6,8 @@
 // screen being left.
 #pragma once
 
+#include <string_view>
+
 #include "app/program.h"
 
 namespace dovrin {
@@ -14,6 +16,11 @@ namespace dovrin {
 // ending signals it takes on to these handlers after giving the terminal
 // back, and its exit handler runs before the one set up here). Lasts until
 // the guard goes; the reports are shown at process exit.
+// One line for the reports: "DOVRIN: NAME could not be printed: not found",
+// a control character of the name shown as "?". Written where the output's
+// reports go, so every such file is named when the run ends, however it ends.
+void ReportFileNotPrinted(int reportFd, std::string_view name);
+
 class EndOfRunGuard {
  public:
   explicit EndOfRunGuard(Program& program);

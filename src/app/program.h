@@ -26,6 +26,7 @@ class ProgramCallbacks : public PrintCallbacks {
   void LockConfigurationArea() override;
   void ClearMainScreenMessage() override;
   void AfterFilePrinted() override;
+  void FileNotPrinted(std::string_view name) override;
 
  private:
   Program& program_;

@@ -355,6 +355,7 @@ void PrintOneFile(PrintContext& ctx) {
     // Whatever the cause, the user is asked for the name again.
     AddNotFoundFile(engine, listed);
     run.messageLine.Assign(kNotFound);
+    ctx.callbacks.FileNotPrinted(run.fileName.Trimmed());
     return;
   }
 

@@ -72,6 +72,8 @@ class PrintCallbacks {
   virtual void AfterFilePrinted() {}
   // A page of the file has been written (pageCounter says which).
   virtual void PagePrinted() {}
+  // A file could not be opened (name as typed): the end of the run names it.
+  virtual void FileNotPrinted(std::string_view /*name*/) {}
 };
 
 // What the output of the run is connected to; decides how it is closed.
