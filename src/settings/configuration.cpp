@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "platform/case_blind_name.h"
 #include "platform/line_file.h"
 
 namespace dovrin {
@@ -50,11 +51,9 @@ void DetermineConfigFileName(RunState& run, const VivoraruBinding& services) {
   AssignFromArea(run.configFileName, area, kEnvValueLimit);
 }
 
-bool LocateConfigurationFile(const Text<52>& name, RunState& run, const VivoraruBinding& services) {
-  // A directory part (always blank here) and the name, each up to its
-  // first space, then NUL.
-  std::string path(name.UsedPart());
-  if (path.size() > kLookupPathLimit) path.resize(kLookupPathLimit);
+namespace {
+
+bool LocateAsWritten(std::string& path, RunState& run, const VivoraruBinding& services) {
   DirectoryRecord record;
   std::memset(&record, 0, sizeof record);
   record.attributes.set(0);
@@ -64,15 +63,34 @@ bool LocateConfigurationFile(const Text<52>& name, RunState& run, const Vivoraru
   return ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
+}  // namespace
+
+bool LocateConfigurationFile(const Text<52>& name, RunState& run, const VivoraruBinding& services,
+                             Text<52>* found) {
+  // A directory part (always blank here) and the name, each up to its
+  // first space, then NUL.
+  std::string path(name.UsedPart());
+  if (path.size() > kLookupPathLimit) path.resize(kLookupPathLimit);
+  if (found != nullptr) found->Assign(path);
+  if (LocateAsWritten(path, run, services)) return true;
+  // Found whatever its case, as the other names the user types.
+  std::string matched = path;
+  if (!MatchNameIgnoringCase(matched.data(), matched.size()) || matched == path) return false;
+  if (!LocateAsWritten(matched, run, services)) return false;
+  if (found != nullptr) found->Assign(matched);
+  return true;
+}
+
 void LoadConfiguration(RunState& run, ConfigurationRecord& config, const VivoraruBinding& services,
                        int consoleFd) {
   for (FontEntry& entry : config.fonts.entries) {
     entry.description.Blank();
     entry.selection.Blank();
   }
-  // The file is opened under the same name the lookup found: the used part.
+  // The file is opened under the same name the lookup found: the used
+  // part, or the name equal to it ignoring case.
   run.configFile.nameField.Assign(run.configFileName.UsedPart());
-  if (!LocateConfigurationFile(run.configFileName, run, services)) return;
+  if (!LocateConfigurationFile(run.configFileName, run, services, &run.configFile.nameField)) return;
 
   // A FIFO is refused: with a writer that sends nothing its reading would
   // stop the program before the first screen.

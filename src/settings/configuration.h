@@ -15,11 +15,14 @@ namespace dovrin {
 // as it is when the variable is not set or empty.
 void DetermineConfigFileName(RunState& run, const VivoraruBinding& services);
 
-// Whether DOSFF finds the named file (used up to its first space). Only
-// ordinary files are looked for: a directory of that name is not found.
-// A FIFO of that name counts as found, so that the loading refuses it
-// with its own status instead of taking it for a missing file.
-bool LocateConfigurationFile(const Text<52>& name, RunState& run, const VivoraruBinding& services);
+// Whether DOSFF finds the named file (used up to its first space), under
+// its name as written or, as on the PC, under the one name equal to it
+// ignoring case, which then goes to found. Only ordinary files are looked
+// for: a directory of that name is not found. A FIFO of that name counts
+// as found, so that the loading refuses it with its own status instead of
+// taking it for a missing file.
+bool LocateConfigurationFile(const Text<52>& name, RunState& run, const VivoraruBinding& services,
+                             Text<52>* found = nullptr);
 
 // Blanks the font table, then reads the first line of the file named by
 // configFileName over the whole record. A file that is not found leaves

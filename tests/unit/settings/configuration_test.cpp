@@ -147,6 +147,44 @@ TEST_F(ConfigurationLoading, XelcfgNamesAFileInAnotherDirectory) {
   EXPECT_EQ(Bytes(again.config), Bytes(start->config));
 }
 
+// As the names typed on the main screen: the one file equal ignoring case
+// is read when none has the name as written.
+TEST_F(ConfigurationLoading, TheNameIsFoundWhateverItsCase) {
+  WorkingDirectoryGuard here(dir.Path());
+  dir.MakeDirectory("Setup");
+  dir.Write("Setup/Office.Cfg", DistinctRecord() + "\n");
+  struct Case {
+    const char* xelcfg;
+    const char* opened;   // nullptr: not found, the built-in record
+  };
+  const Case cases[] = {
+      {"setup/office.cfg", "Setup/Office.Cfg"},
+      {"SETUP/OFFICE.CFG", "Setup/Office.Cfg"},
+      {"Setup/Office.Cfg", "Setup/Office.Cfg"},
+      {"setup/offices.cfg", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xelcfg);
+    EnvironmentGuard env("XELCFG", c.xelcfg);
+    Startup s;
+    s.Run();
+    EXPECT_EQ(s.run.configFileName.Trimmed(), c.xelcfg);
+    if (c.opened) {
+      EXPECT_EQ(s.config.profile.printerName.Trimmed(), "Office Printer 3");
+      EXPECT_EQ(s.run.configFile.nameField.Trimmed(), c.opened);
+    } else {
+      EXPECT_EQ(Bytes(s.config), BuiltInWithoutFonts());
+    }
+    EXPECT_EQ(s.console, "");
+  }
+  // Two files equal ignoring case: neither is taken.
+  dir.Write("Setup/OFFICE.CFG", DistinctRecord() + "\n");
+  EnvironmentGuard env("XELCFG", "setup/office.cfg");
+  Startup s;
+  s.Run();
+  EXPECT_EQ(Bytes(s.config), BuiltInWithoutFonts());
+}
+
 TEST_F(ConfigurationLoading, LongXelcfgIsCutTo52) {
   // A path of exactly 52 characters, then more that must not count.
   const std::size_t padding = 52 - dir.Path().size() - 2 - std::string("XELCFG.CFG").size();
