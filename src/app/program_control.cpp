@@ -34,6 +34,8 @@ void ProgramCallbacks::ShowMainScreen() {
   dovrin::ShowMainScreen(program_.dialogue, program_.mainScreen, program_.MainData());
 }
 
+void ProgramCallbacks::FileNotPrinted(std::string_view name) { ReportFileNotPrinted(program_.engine.reportFd, name); }
+
 void ProgramCallbacks::LockConfigurationArea() { dovrin::LockConfigurationArea(program_); }
 
 void ProgramCallbacks::ClearMainScreenMessage() {
@@ -129,7 +131,7 @@ bool MainLoopPass(Program& p) {
   // Without an open output nothing would reach the printer: the output's
   // error message stays for the user and the next pass opens it again.
   if (p.run.outputPending) return true;
-  if (p.run.fileName.Is("CTL")) {
+  if (NamesTheControlFile(p.run.fileName)) {
     // END in the control file leaves through the exit path, as F3 does.
     if (RunControlFile(p.controlFile, p.print) == ControlFileOutcome::kEndOfProgram) return false;
   } else {

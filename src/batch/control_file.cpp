@@ -83,33 +83,40 @@ const ParameterRule* RuleNamed(std::string_view name, std::size_t& index) {
   return nullptr;
 }
 
-// The last word of a text, for a line that runs past the record length.
-std::string_view LastWord(std::string_view text) {
-  while (!text.empty() && IsSeparator(text.back())) text.remove_suffix(1);
-  std::size_t start = text.size();
-  while (start > 0 && !IsSeparator(text[start - 1])) --start;
-  return text.substr(start);
+bool IsBlank(std::string_view text) {
+  for (char c : text)
+    if (!IsSeparator(c)) return false;
+  return true;
 }
 
-// For a record whose line goes on past the record length: the word that
-// runs past the cut, as far as the record holds it, or else the first word
-// of the rest of the line, which is read into its own buffer; empty when
-// that rest is blank. A word that ends at the cut runs past it only when
-// the rest goes on without a blank.
-std::string_view WordPastTheCut(LineSequentialFile& file, Text<ControlFile::kRecordLength>& rest,
-                                std::string_view text) {
-  bool first = true;
+// What a line holds past the record length.
+enum class RestOfLine : uint8_t {
+  kBlank,     // nothing but blanks (or a read error: the file's status says)
+  kComment,   // its first character after blanks is "*"
+  kText,      // anything else
+};
+
+// Reads the rest of a line longer than a record, to its end, into rest one
+// record at a time, and says what it holds.
+RestOfLine ReadRestOfLine(LineSequentialFile& file, Text<ControlFile::kRecordLength>& rest) {
+  RestOfLine kind = RestOfLine::kBlank;
   bool more = true;
   while (more && file.ReadRecord(rest.c).Ok()) {
     const std::string_view chunk = rest.View().substr(0, file.LastRecordLength());
-    if (first && !chunk.empty() && !IsSeparator(chunk[0]) && !IsSeparator(text.back())) return LastWord(text);
-    first = false;
-    std::size_t pos = 0;
-    const std::string_view word = NextWord(chunk, pos);
-    if (!word.empty()) return word;
+    if (kind == RestOfLine::kBlank && !IsBlank(chunk)) {
+      std::size_t pos = 0;
+      kind = NextWord(chunk, pos)[0] == '*' ? RestOfLine::kComment : RestOfLine::kText;
+    }
     more = file.LastRecordContinues();
   }
-  return {};
+  return kind;
+}
+
+// A first word that names a parameter of the table and has its "=".
+bool HasTheFormOfAParameter(std::string_view word) {
+  const std::size_t equals = word.find('=');
+  std::size_t index = 0;
+  return equals != std::string_view::npos && RuleNamed(word.substr(0, equals), index) != nullptr;
 }
 
 enum class Pass : uint8_t { kCheck, kPrint };
@@ -119,7 +126,9 @@ enum class Pass : uint8_t { kCheck, kPrint };
 bool OpenControlFile(ControlFile& control, PrintContext& p) {
   LineSequentialFile& file = control.file;
   file.nameField.Assign(control.name.View());
-  const FileStatus status = file.OpenInputIgnoringCase();
+  // It is read twice, so only an ordinary file will do: a FIFO would give
+  // all it has to the check and nothing to the printing (9/029).
+  const FileStatus status = file.OpenOrdinaryInputIgnoringCase();
   if (status.Ok()) return true;
   if (status.NameNotFound()) p.run.messageLine.Assign(control_message::kNotFound);
   else p.run.messageLine = FileErrorMessage(file.InternalName(), status);
@@ -139,7 +148,6 @@ enum class PassEnd : uint8_t {
 PassEnd ReadRecords(ControlFile& control, PrintContext& p, Pass pass) {
   LineSequentialFile& file = control.file;
   std::size_t lineNumber = 0;
-  bool restOfComment = false;   // the record continues a comment's long line
   for (;;) {
     const FileStatus status = file.ReadRecord(control.record.c);
     if (status.AtEnd()) return PassEnd::kEndOfFile;
@@ -147,25 +155,23 @@ PassEnd ReadRecords(ControlFile& control, PrintContext& p, Pass pass) {
       p.run.messageLine = FileErrorMessage(file.InternalName(), status);
       return PassEnd::kStopped;
     }
-    const bool continues = file.LastRecordContinues();
-    if (restOfComment) {
-      restOfComment = continues;
-      continue;
-    }
     ++lineNumber;
     const std::string_view text = control.record.View().substr(0, file.LastRecordLength());
     ControlRecord record = ParseControlRecord(text);
-    if (continues && record.kind == ControlRecordKind::kComment) restOfComment = true;
-    if (continues && record.kind == ControlRecordKind::kPrint) {
-      // A line longer than a record holds only if the rest is blank.
-      const std::string_view word = WordPastTheCut(file, control.rest, text);
+    if (file.LastRecordContinues()) {
+      // The line goes on past the record length: only a comment (blank
+      // throughout, or beginning with "*") may, and END.
+      const bool blank = IsBlank(text);
+      const RestOfLine rest = ReadRestOfLine(file, control.rest);
       if (file.Status().SystemError()) {
         p.run.messageLine = FileErrorMessage(file.InternalName(), file.Status());
         return PassEnd::kStopped;
       }
-      if (!word.empty()) {
+      const bool comment = blank ? rest != RestOfLine::kText : record.kind == ControlRecordKind::kComment;
+      if (!comment && record.kind != ControlRecordKind::kEnd && (blank || rest != RestOfLine::kBlank)) {
         record.kind = ControlRecordKind::kInvalid;
-        record.invalidWord = word;
+        record.fault = ControlFault::kTooLong;
+        record.invalidWord = {};
       }
     }
     switch (record.kind) {
@@ -174,7 +180,7 @@ PassEnd ReadRecords(ControlFile& control, PrintContext& p, Pass pass) {
       case ControlRecordKind::kEnd:
         return PassEnd::kEndRecord;
       case ControlRecordKind::kInvalid:
-        p.run.messageLine = InvalidRecordMessage(lineNumber, record.invalidWord);
+        p.run.messageLine = ControlRecordMessage(lineNumber, record.fault, record.invalidWord);
         return PassEnd::kStopped;
       case ControlRecordKind::kPrint:
         if (pass == Pass::kPrint) {
@@ -206,7 +212,15 @@ ControlRecord ParseControlRecord(std::string_view text) {
     record.kind = ControlRecordKind::kEnd;
     return record;
   }
-  if (name.size() > Text<30>::size() || HasControlCharacter(name)) return invalid(name);
+  // A parameter where the name should be: the name is missing or comes
+  // after it.
+  if (HasTheFormOfAParameter(name)) return invalid(name);
+  if (HasControlCharacter(name)) {
+    ControlRecord refused = invalid(name);
+    refused.fault = ControlFault::kInvalidCharacter;
+    return refused;
+  }
+  if (name.size() > Text<30>::size()) return invalid(name);
   record.fileName.Assign(name);
   for (std::string_view word = NextWord(text, pos); !word.empty(); word = NextWord(text, pos)) {
     const std::size_t equals = word.find('=');
@@ -234,12 +248,32 @@ void ApplyControlRecord(const ControlRecord& record, PrintSettings& settings) {
   take(kDetailFontParameter, settings.detailFont);
 }
 
-Text<80> InvalidRecordMessage(std::size_t lineNumber, std::string_view word) {
+Text<80> ControlRecordMessage(std::size_t lineNumber, ControlFault fault, std::string_view word) {
+  // The word as it can be shown: a control character would vanish or
+  // break the line.
+  char shown[ControlFile::kRecordLength];
+  const std::size_t wordLength = std::min(word.size(), sizeof shown);
+  for (std::size_t i = 0; i < wordLength; ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    shown[i] = c < 0x20 || c == 0x7F ? '?' : word[i];
+  }
+  const std::string_view what = fault == ControlFault::kTooLong         ? "longer than 200 characters"
+                                : fault == ControlFault::kInvalidCharacter ? "invalid character in "
+                                                                           : "invalid ";
+  const std::string_view shownWord = fault == ControlFault::kTooLong ? std::string_view() : std::string_view(shown, wordLength);
+
   char number[24];
   const int digits = std::snprintf(number, sizeof number, "%zu", lineNumber);
-  const std::string_view parts[] = {control_message::kInvalidPrefix,
-                                    std::string_view(number, digits < 0 ? 0 : static_cast<std::size_t>(digits)),
-                                    ": invalid ", word};
+  const std::string_view numberText(number, digits < 0 ? 0 : static_cast<std::size_t>(digits));
+  // The longest text before the word with which the whole message is in
+  // sight, or else the shortest.
+  constexpr std::string_view kPrefixes[] = {control_message::kInvalidPrefix, "CTL line ", "line "};
+  std::string_view prefix;
+  for (std::string_view candidate : kPrefixes) {
+    prefix = candidate;
+    if (prefix.size() + numberText.size() + 2 + what.size() + shownWord.size() <= ControlFile::kMessageShown) break;
+  }
+  const std::string_view parts[] = {prefix, numberText, ": ", what, shownWord};
   Text<80> message;
   message.Blank();
   std::size_t at = 0;
@@ -259,14 +293,16 @@ bool CheckControlFile(ControlFile& control, PrintContext& p) {
   return checked != PassEnd::kStopped;
 }
 
+bool NamesTheControlFile(const Text<30>& fileName) { return SameIgnoringCase(fileName.Trimmed(), "CTL"); }
+
 ControlFileOutcome RunControlFile(ControlFile& control, PrintContext& p) {
   LineSequentialFile& file = control.file;
   if (!CheckControlFile(control, p)) return ControlFileOutcome::kBackToMainScreen;
 
-  // Opened again under the name found, so the print pass reads the file
-  // the check pass read.
+  // Opened again under the name found (or its alias again), so the print
+  // pass reads the file the check pass read.
   PassEnd printed = PassEnd::kStopped;
-  if (file.OpenInput().Ok()) {
+  if (file.OpenOrdinaryInputIgnoringCase().Ok()) {
     printed = ReadRecords(control, p, Pass::kPrint);
     file.Close();
   } else {

@@ -9,8 +9,15 @@
 // A blank record, or one whose first character after any blanks is "*",
 // is a comment. A record whose first word is END ends the program.
 //
+// A record may not run past its 200th character (tabs counted as expanded,
+// blanks at its end not counted), unless it is a comment; a first word in
+// the form of a parameter is refused, as is a name holding a control
+// character.
+//
 // The whole file is checked before the first file is printed; the first
-// invalid record stops the run with "DOVRIN.CTL line N: invalid WORD".
+// faulty record stops the run with "DOVRIN.CTL line N: invalid WORD",
+// "... invalid character in NAME" or "... longer than 200 characters". The
+// control file must be an ordinary file: it is read twice.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -47,8 +54,16 @@ enum class ControlRecordKind : uint8_t {
   kInvalid,   // invalidWord says what is wrong
 };
 
+// What is wrong with an invalid record.
+enum class ControlFault : uint8_t {
+  kInvalidWord,        // the word is no file name or parameter of the table
+  kInvalidCharacter,   // the file name holds a control character
+  kTooLong,            // the line runs past the record length
+};
+
 struct ControlRecord {
   ControlRecordKind kind = ControlRecordKind::kComment;
+  ControlFault fault = ControlFault::kInvalidWord;
   Text<30> fileName;
   // Each parameter's value as it is stored in the settings (letters in
   // capitals); blank when the record does not give it.
@@ -69,8 +84,19 @@ ControlRecord ParseControlRecord(std::string_view text);
 // The parameters the record gives replace those settings; the others stay.
 void ApplyControlRecord(const ControlRecord& record, PrintSettings& settings);
 
-// "DOVRIN.CTL line N: invalid WORD", cut to the message line.
-Text<80> InvalidRecordMessage(std::size_t lineNumber, std::string_view word);
+// The message of a faulty record: "DOVRIN.CTL line N: invalid WORD",
+// "DOVRIN.CTL line N: invalid character in NAME" or "DOVRIN.CTL line N:
+// longer than 200 characters". A control character of the word shows as
+// "?". When the word would run past what the main screen shows of the
+// message, the text before it is shortened ("CTL line N: ", then "line
+// N: ") to keep as much of the word in sight as it can.
+Text<80> ControlRecordMessage(std::size_t lineNumber, ControlFault fault, std::string_view word);
+inline Text<80> InvalidRecordMessage(std::size_t lineNumber, std::string_view word) {
+  return ControlRecordMessage(lineNumber, ControlFault::kInvalidWord, word);
+}
+
+// "CTL" typed as the file name, in any case, as on the PC.
+bool NamesTheControlFile(const Text<30>& fileName);
 
 // The control file and the record being read; part of the program's
 // working area.
@@ -83,6 +109,8 @@ struct ControlFile {
   // The rest of a line longer than a record, read while the record is
   // still needed.
   Text<kRecordLength> rest;
+  // What the main screen shows of the message line.
+  static constexpr std::size_t kMessageShown = 55;
 
   ControlFile() { name.Assign("DOVRIN.CTL"); }
 };

@@ -140,20 +140,24 @@ FileStatus LineSequentialFile::OpenInput() { return OpenForReading(OpenName(name
 
 FileStatus LineSequentialFile::OpenOrdinaryInput() { return OpenForReading(OpenName(nameField).c, false); }
 
-FileStatus LineSequentialFile::OpenInputIgnoringCase() {
-  if (!OpenInput().NameNotFound()) return status_;
+FileStatus LineSequentialFile::OpenInputIgnoringCase() { return OpenIgnoringCase(true); }
+
+FileStatus LineSequentialFile::OpenOrdinaryInputIgnoringCase() { return OpenIgnoringCase(false); }
+
+FileStatus LineSequentialFile::OpenIgnoringCase(bool fifoAllowed) {
+  if (!OpenForReading(OpenName(nameField).c, fifoAllowed).NameNotFound()) return status_;
   Text<kNameBytes> name = nameField;
   if (MatchNameIgnoringCase(name.c, name.Trimmed().size())) {
     // Unchanged, the name exists as typed and is refused for another cause.
     if (name == nameField) return status_;
     nameField = name;
-    return OpenInput();
+    return OpenForReading(OpenName(nameField).c, fifoAllowed);
   }
   // Found by its shown name, the file may have a name longer than the field.
   char real[sizeof realNameOpened_];
   const FileStatus typed = status_;
   if (!FindNameShownAs(nameField.Trimmed(), real, sizeof real)) return status_;
-  if (!OpenForReading(real, true).Ok()) {
+  if (!OpenForReading(real, fifoAllowed).Ok()) {
     status_ = typed;
     return status_;
   }

@@ -76,6 +76,9 @@ class LineSequentialFile {
   // alias: see platform/case_blind_name.h), whose name RealNameOpened()
   // then gives. With none the status of the typed name stays.
   FileStatus OpenInputIgnoringCase();
+  // The same for a file that must be an ordinary one, as
+  // OpenOrdinaryInput.
+  FileStatus OpenOrdinaryInputIgnoringCase();
   // The name of the file opened by its shown name; empty after any other
   // opening.
   std::string_view RealNameOpened() const { return realNameOpened_; }
@@ -165,6 +168,7 @@ class LineSequentialFile {
 
  private:
   FileStatus OpenForReading(const char* path, bool fifoAllowed);
+  FileStatus OpenIgnoringCase(bool fifoAllowed);
   bool FillReadBuffer();  // false at end of data or on error (status set)
   int PeekByte();         // -1 when no more data
   char* ReserveAfterFlush(std::size_t n);

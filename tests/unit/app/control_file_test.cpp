@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -110,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"FirstFaultIsReported", "a.txt NC=9 XY=1", kInvalid, "", {}, "NC=9"},
         RecordCase{"NameOfThirtyOne", k30 + "x NC=1", kInvalid, "", {}, k30 + "x"},
         RecordCase{"NameWithAControlCharacter", "a\x1b.txt", kInvalid, "", {}, "a\x1b.txt"},
-        RecordCase{"NameWithANul", std::string("a\0b", 3), kInvalid, "", {}, std::string("a\0b", 3)}),
+        RecordCase{"NameWithANul", std::string("a\0b", 3), kInvalid, "", {}, std::string("a\0b", 3)},
+        RecordCase{"ParameterFirst", "NC=1 a.txt", kInvalid, "", {}, "NC=1"},
+        RecordCase{"ParameterAlone", "dp=y", kInvalid, "", {}, "dp=y"},
+        RecordCase{"NameWithAnEqualsSign", "a=b.txt NC=1", kPrint, "a=b.txt", {{kColumnsParameter, "1"}}, ""}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.what); });
 
 TEST(ControlRecordParsing, ParametersStayInForceForTheFollowingRecords) {
@@ -155,8 +162,37 @@ TEST(ControlRecordParsing, ParametersStayInForceForTheFollowingRecords) {
 TEST(ControlRecordParsing, InvalidRecordMessageIsCutToTheMessageLine) {
   EXPECT_EQ(InvalidRecordMessage(7, "NC=3").Str(), Padded("DOVRIN.CTL line 7: invalid NC=3", 80));
   EXPECT_EQ(InvalidRecordMessage(2, {}).Str(), Padded("DOVRIN.CTL line 2: invalid", 80));
+  // A word too long for what the main screen shows has the text before it
+  // shortened, and the rest of the message line filled.
   const std::string word(100, 'w');
-  EXPECT_EQ(InvalidRecordMessage(123456, word).Str(), "DOVRIN.CTL line 123456: invalid " + std::string(48, 'w'));
+  EXPECT_EQ(InvalidRecordMessage(123456, word).Str(), "line 123456: invalid " + std::string(59, 'w'));
+}
+
+TEST(ControlRecordParsing, EachFaultHasItsMessageWithTheWordInSight) {
+  struct Case {
+    std::size_t line;
+    ControlFault fault;
+    std::string word;
+    std::string message;   // the first 55 characters are what the main screen shows
+  };
+  const std::string name30 = "abcdefghijklmnopqrstuvwxyz.txt";
+  const Case cases[] = {
+      {7, ControlFault::kInvalidWord, "NC=3", "DOVRIN.CTL line 7: invalid NC=3"},
+      {10000, ControlFault::kInvalidWord, "XYZ=123456789012345678901234", "CTL line 10000: invalid XYZ=123456789012345678901234"},
+      {10000, ControlFault::kInvalidWord, name30, "CTL line 10000: invalid " + name30},
+      {3, ControlFault::kInvalidCharacter, std::string("A.TXT\0", 6), "DOVRIN.CTL line 3: invalid character in A.TXT?"},
+      {10000, ControlFault::kInvalidCharacter, "a\tb" + name30.substr(3), "line 10000: invalid character in a?b" + name30.substr(3)},
+      {12, ControlFault::kTooLong, "ignored", "DOVRIN.CTL line 12: longer than 200 characters"},
+      {4000000000, ControlFault::kTooLong, "", "DOVRIN.CTL line 4000000000: longer than 200 characters"},
+  };
+  for (const Case& c : cases) {
+    const std::string message(ControlRecordMessage(c.line, c.fault, c.word).Trimmed());
+    EXPECT_EQ(message, c.message);
+    // A word of 30 characters is in sight whole after "invalid".
+    if (c.fault == ControlFault::kInvalidWord) {
+      EXPECT_LE(message.size(), 55u) << message;
+    }
+  }
 }
 
 // ---- Whole runs ------------------------------------------------------------
@@ -171,16 +207,18 @@ class ControlFileRun : public ::testing::Test {
 
   // Starts the program, types CTL and presses Enter; what the pass returns
   // (false: the run is ending).
-  bool TypeCtl() {
+  bool TypeCtl(const char* typed = "CTL") {
     program = std::make_unique<Program>(h.binding);
     StartUp(*program);
-    h.Type("CTL");
+    if (reportFd >= 0) program->engine.reportFd = reportFd;
+    h.Type(typed);
     h.Enter();
     return MainLoopPass(*program);
   }
 
   HandlerHarness h;
   std::unique_ptr<Program> program;
+  int reportFd = -1;   // where the reports go, when not the default
 
  private:
   TempDirectory dir_;
@@ -222,6 +260,36 @@ TEST_F(ControlFileRun, PrintsEachFileWithItsSettingsAndEndsAtEnd) {
             "\x1b" "E\x1b&l0S\x1b&l0O\x1b&l12D\x1b&k7H\x1b&a10L" + detail + "\r\nDear reader\r\n\r\n" +
             "\x1b" "E\x1b&l0S\x1b&l0O\x1b&l6D\x1b&k12H\x1b&a10L" + detail + "\r\napples 3\r\npears 4\r\n" +
             "\x1b" "E\r\n");
+}
+
+TEST_F(ControlFileRun, CtlInAnyCaseRunsTheControlFile) {
+  Write("A.TXT", "a\n");
+  Write("DOVRIN.CTL", "a.txt NC=1\n");
+  for (const char* typed : {"ctl", "Ctl"}) {
+    SCOPED_TRACE(typed);
+    EXPECT_TRUE(TypeCtl(typed));
+    ASSERT_FALSE(h.ranOut);
+    EXPECT_EQ(ListEntry(0), Padded("a.txt", 20));
+    EXPECT_EQ(program->config.settings.columns.Str(), "1");
+    CloseOutput(program->print);
+  }
+}
+
+// END ends the run at once; the files of the run that could not be printed
+// are named in the reports all the same, one line each.
+TEST_F(ControlFileRun, EveryFileNotFoundIsReportedAlsoWhenEndEndsTheRun) {
+  Write("A.TXT", "a\n");
+  Write("DOVRIN.CTL", "missing.txt\na.txt\nelsewhere/gone.txt NC=1\nEND\n");
+  reportFd = ::memfd_create("reports", MFD_CLOEXEC);
+  ASSERT_GE(reportFd, 0);
+  EXPECT_FALSE(TypeCtl());
+  ExitPath(*program);
+  char reports[512] = {};
+  const ssize_t n = ::pread(reportFd, reports, sizeof reports - 1, 0);
+  ::close(reportFd);
+  EXPECT_EQ(std::string(reports, n > 0 ? static_cast<std::size_t>(n) : 0),
+            "DOVRIN: missing.txt could not be printed: not found\n"
+            "DOVRIN: elsewhere/gone.txt could not be printed: not found\n");
 }
 
 TEST_F(ControlFileRun, WithoutEndTheMainScreenComesBackWithTheSettingsLeftBehind) {
@@ -268,8 +336,8 @@ TEST_F(ControlFileRun, AWordEndingAtTheRecordLengthIsNotCut) {
     std::string message;   // blank: the record is valid and a.txt is printed
   } const cases[] = {
       {"only blanks beyond", std::string(10, ' '), ""},
-      {"a blank, then a word", " DP=Q", "DOVRIN.CTL line 1: invalid DP=Q"},
-      {"the word goes on", "2", "DOVRIN.CTL line 1: invalid NC=1"},
+      {"a blank, then a word", " DP=Q", "DOVRIN.CTL line 1: longer than 200 characters"},
+      {"the word goes on", "2", "DOVRIN.CTL line 1: longer than 200 characters"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -303,7 +371,8 @@ TEST_F(ControlFileRun, NothingIsReadWhileTheOutputCannotBeOpened) {
 
 struct FailureCase {
   const char* what;
-  std::vector<std::pair<std::string, std::string>> files;   // name, content; content "/" a directory
+  // name, content; content "/" a directory, "|" a FIFO
+  std::vector<std::pair<std::string, std::string>> files;
   std::string message;
 };
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.what; }
@@ -317,6 +386,7 @@ TEST_P(ControlFileFailure, PrintsNothingAndSaysWhy) {
   Write("A.TXT", "a\n");
   for (const auto& [name, content] : c.files) {
     if (content == "/") std::filesystem::create_directory(name);
+    else if (content == "|") ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
     else Write(name, content);
   }
   EXPECT_TRUE(TypeCtl());
@@ -344,11 +414,36 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"InvalidSecondRecord", {{"DOVRIN.CTL", "a.txt NC=1\n* fine so far\na.txt LPI=4\nEND\n"}},
                     "DOVRIN.CTL line 3: invalid LPI=4"},
         FailureCase{"NameTooLong", {{"DOVRIN.CTL", "a-name-of-thirty-one-characters NC=1\n"}},
-                    "DOVRIN.CTL line 1: invalid a-name-of-thirty-one-characters"},
+                    "CTL line 1: invalid a-name-of-thirty-one-characters"},
         FailureCase{"LineCutInAWord", {{"DOVRIN.CTL", "a.txt\n" + kCutInAWord + "\n"}},
-                    "DOVRIN.CTL line 2: invalid LPI=1"},
+                    "DOVRIN.CTL line 2: longer than 200 characters"},
         FailureCase{"LineCutBeforeAWord", {{"DOVRIN.CTL", "a.txt\n" + kCutBeforeAWord + "\n"}},
-                    "DOVRIN.CTL line 2: invalid NC=1"},
+                    "DOVRIN.CTL line 2: longer than 200 characters"},
+        // A record whose first 200 columns are blank is no comment when
+        // something follows; tabs count as expanded.
+        FailureCase{"BlanksTo199ThenAName", {{"DOVRIN.CTL", std::string(199, ' ') + "A.TXT NC=1\n"}},
+                    "DOVRIN.CTL line 1: longer than 200 characters"},
+        FailureCase{"BlanksTo200ThenAName", {{"DOVRIN.CTL", std::string(200, ' ') + "A.TXT NC=1\nEND\n"}},
+                    "DOVRIN.CTL line 1: longer than 200 characters"},
+        FailureCase{"BlanksTo250ThenAName", {{"DOVRIN.CTL", "a.txt\n" + std::string(250, ' ') + "A.TXT NC=1\n"}},
+                    "DOVRIN.CTL line 2: longer than 200 characters"},
+        FailureCase{"TwentyFiveTabsThenAName", {{"DOVRIN.CTL", std::string(25, '\t') + "A.TXT\nb.txt\n"}},
+                    "DOVRIN.CTL line 1: longer than 200 characters"},
+        FailureCase{"TwentyFiveTabsThenEnd", {{"DOVRIN.CTL", std::string(25, '\t') + "END\nb.txt\n"}},
+                    "DOVRIN.CTL line 1: longer than 200 characters"},
+        FailureCase{"ThirtyTabsInAShortLine", {{"DOVRIN.CTL", "a.txt" + std::string(30, '\t') + "NC=1\n"}},
+                    "DOVRIN.CTL line 1: longer than 200 characters"},
+        FailureCase{"ValidParameterPastColumn200",
+                    {{"DOVRIN.CTL", "a.txt" + std::string(200, ' ') + "NC=1\n"}},
+                    "DOVRIN.CTL line 1: longer than 200 characters"},
+        FailureCase{"AnInvalidValuePastColumn200",
+                    {{"DOVRIN.CTL", "a.txt" + std::string(250, ' ') + "NC=9\n"}},
+                    "DOVRIN.CTL line 1: longer than 200 characters"},
+        FailureCase{"NulInAName", {{"DOVRIN.CTL", std::string("a.txt\nA.TXT\0 NC=1\n", 18)}},
+                    "DOVRIN.CTL line 2: invalid character in A.TXT?"},
+        FailureCase{"ParameterFirst", {{"DOVRIN.CTL", "NC=1 a.txt\n"}}, "DOVRIN.CTL line 1: invalid NC=1"},
+        FailureCase{"ParameterAlone", {{"DOVRIN.CTL", "a.txt\nlpi=2\n"}}, "DOVRIN.CTL line 2: invalid lpi=2"},
+        FailureCase{"FifoControlFile", {{"DOVRIN.CTL", "|"}}, "Error on file XELCTL, file status 9/029"},
         FailureCase{"LongLineOfTrailingBlanksIsOneRecord",
                     {{"DOVRIN.CTL", kLongButBlank + "\n" + kLongButBlank + "\nb.txt HF=x\n"}},
                     "DOVRIN.CTL line 3: invalid HF=x"},
