@@ -66,7 +66,7 @@ bool LocateAsWritten(std::string& path, RunState& run, const VivoraruBinding& se
 }  // namespace
 
 bool LocateConfigurationFile(const Text<52>& name, RunState& run, const VivoraruBinding& services,
-                             Text<52>* found) {
+                             Text<LineSequentialFile::kNameBytes>* found) {
   // A directory part (always blank here) and the name, each up to its
   // first space, then NUL.
   std::string path(name.UsedPart());
