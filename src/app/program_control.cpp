@@ -131,7 +131,7 @@ bool MainLoopPass(Program& p) {
   // Without an open output nothing would reach the printer: the output's
   // error message stays for the user and the next pass opens it again.
   if (p.run.outputPending) return true;
-  if (NamesTheControlFile(p.run.fileName)) {
+  if (NamesTheControlFile(p.run.fileName.Trimmed())) {
     // END in the control file leaves through the exit path, as F3 does.
     if (RunControlFile(p.controlFile, p.print) == ControlFileOutcome::kEndOfProgram) return false;
   } else {

@@ -293,7 +293,7 @@ bool CheckControlFile(ControlFile& control, PrintContext& p) {
   return checked != PassEnd::kStopped;
 }
 
-bool NamesTheControlFile(const Text<30>& fileName) { return SameIgnoringCase(fileName.Trimmed(), "CTL"); }
+bool NamesTheControlFile(std::string_view fileName) { return SameIgnoringCase(fileName, "CTL"); }
 
 ControlFileOutcome RunControlFile(ControlFile& control, PrintContext& p) {
   LineSequentialFile& file = control.file;

@@ -95,8 +95,9 @@ inline Text<80> InvalidRecordMessage(std::size_t lineNumber, std::string_view wo
   return ControlRecordMessage(lineNumber, ControlFault::kInvalidWord, word);
 }
 
-// "CTL" typed as the file name, in any case, as on the PC.
-bool NamesTheControlFile(const Text<30>& fileName);
+// "CTL" typed as the file name (without its padding), in any case, as on
+// the PC.
+bool NamesTheControlFile(std::string_view fileName);
 
 // The control file and the record being read; part of the program's
 // working area.
