@@ -104,6 +104,7 @@ static int RefusalOf(const struct stat& st, bool fifoAllowed) {
 FileStatus LineSequentialFile::OpenForReading(const char* path, bool fifoAllowed) {
   if (IsOpen()) Close();
   realNameOpened_[0] = '\0';
+  decoder_.Stop();
   struct stat before;
   if (::stat(path, &before) == 0) {
     if (const int refused = RefusalOf(before, fifoAllowed); refused != 0) {
@@ -122,6 +123,7 @@ FileStatus LineSequentialFile::OpenForReading(const char* path, bool fifoAllowed
   struct stat st;
   int refused = ::fstat(fd, &st) == 0 ? RefusalOf(st, fifoAllowed) : 0;
   if (refused == 0 && S_ISDIR(st.st_mode)) refused = EISDIR;
+  streamInput_ = S_ISFIFO(st.st_mode);
   if (refused == 0) refused = WaitingFromNowOn(fd);
   if (refused != 0) {
     ::close(fd);
@@ -221,6 +223,20 @@ static void MarkLineFeeds(const unsigned char* data, std::size_t n, uint64_t* bi
 
 bool LineSequentialFile::FillReadBuffer() {
   if (endOfData_) return false;
+  if (decoder_.Active()) {
+    // Text read as UTF-8 (or still to be told): set bytes in the buffer,
+    // one a character, so the line reading below counts characters.
+    bool ended = false;
+    const long n = decoder_.Fill(fd_, buffer_, kBufferSize, ended);
+    if (n < 0) Fail(errno);
+    if (ended || n < 0) endOfData_ = true;
+    if (n <= 0) return false;
+    readPos_ = 0;
+    readLen_ = static_cast<std::size_t>(n);
+    std::memset(buffer_ + readLen_, 0, std::min<std::size_t>(kSpare, kBufferSize + kSpare - readLen_));
+    MarkLineFeeds(buffer_, readLen_, lineFeeds_);
+    return true;
+  }
   for (;;) {
     ssize_t n = ::read(fd_, buffer_, kBufferSize);
     if (n > 0) {

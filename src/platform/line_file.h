@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/fixed_text.h"
+#include "platform/utf8_text.h"
 
 namespace dovrin {
 
@@ -82,6 +83,12 @@ class LineSequentialFile {
   // The name of the file opened by its shown name; empty after any other
   // opening.
   std::string_view RealNameOpened() const { return realNameOpened_; }
+  // How the open file's text is read, set before its first read: as
+  // bytes (what every opening starts with), as UTF-8 turned into the bytes
+  // of `set`, or as its first 64 KiB say (platform/utf8_text.h).
+  void DecodeText(TextMode mode, const CharacterToByte& set) { decoder_.Start(mode, set, !streamInput_); }
+  // Whether the file is read as UTF-8 (known after the first read).
+  bool ReadsUtf8() const { return decoder_.ReadsUtf8(); }
   // Creates or empties nameField for writing.
   FileStatus OpenOutput();
   // Takes over an already open descriptor for writing (a device, a pipe, a
@@ -200,6 +207,8 @@ class LineSequentialFile {
   int fd_ = -1;
   bool writing_ = false;
   bool endOfData_ = false;  // 0x1A seen or the file ran out
+  TextDecoder decoder_;
+  bool streamInput_ = false;   // the input is a FIFO, not an ordinary file
   FileStatus status_;
   std::size_t readPos_ = 0;
   std::size_t readLen_ = 0;

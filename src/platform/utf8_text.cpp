@@ -2,6 +2,9 @@
 // turning of UTF-8 into a symbol set's bytes, and the spelling of names.
 #include "platform/utf8_text.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "platform/code_page_437.h"
@@ -185,6 +188,36 @@ std::size_t Utf8ToSetBytes::Convert(unsigned char* data, std::size_t n, bool goe
     }
   }
   return out;
+}
+
+long TextDecoder::Fill(int fd, unsigned char* buffer, std::size_t capacity, bool& ended) {
+  for (;;) {
+    // What the last fill kept back goes first.
+    std::size_t have = converter_.CarryLength();
+    std::memcpy(buffer, converter_.Carry(), have);
+    const std::size_t least = deciding_ && waitForLook_ ? kTextLookLength : have + 1;
+    ended = false;
+    while (have < least) {
+      const ssize_t n = ::read(fd, buffer + have, capacity - have);
+      if (n > 0) {
+        have += static_cast<std::size_t>(n);
+      } else if (n == 0) {
+        ended = true;
+        break;
+      } else if (errno != EINTR) {
+        return -1;
+      }
+    }
+    if (deciding_) {
+      deciding_ = false;
+      const std::size_t look = have < kTextLookLength ? have : kTextLookLength;
+      utf8_ = LooksLikeUtf8(buffer, look, !ended || have > look);
+      if (!utf8_) return static_cast<long>(have);
+    }
+    const std::size_t n = converter_.Convert(buffer, have, !ended);
+    // All of it kept back (the start of a character): read on.
+    if (n > 0 || ended) return static_cast<long>(n);
+  }
 }
 
 std::size_t SpellNameForFiles(std::string_view screenText, bool utf8Locale, char* out, std::size_t room) {

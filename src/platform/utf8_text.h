@@ -72,6 +72,39 @@ class Utf8ToSetBytes {
   bool atStart_ = true;
 };
 
+// The reading side of a text file read as UTF-8, or in the auto mode not
+// yet known to be: fills the reader's buffer from the file with set bytes.
+class TextDecoder {
+ public:
+  // Before a file's first read; a new file starts as bytes (Stop).
+  // waitForLook: the auto mode's look waits for kTextLookLength bytes (or
+  // the end); without it (a FIFO, whose writer may pause) the look takes
+  // what the first read gives.
+  void Start(TextMode mode, const CharacterToByte& set, bool waitForLook) {
+    converter_.Start(set);
+    waitForLook_ = waitForLook;
+    deciding_ = mode == TextMode::kAuto;
+    utf8_ = mode == TextMode::kUtf8;
+  }
+  void Stop() { deciding_ = utf8_ = false; }
+  // Whether the reader must fill its buffer through Fill.
+  bool Active() const { return deciding_ || utf8_; }
+  // Whether the file is read as UTF-8 (in the auto mode, known once the
+  // first Fill has looked).
+  bool ReadsUtf8() const { return utf8_; }
+  // Fills buffer[0, capacity) from fd: returns the bytes placed there, 0
+  // when the data have ended, -1 on a read error (errno says which). The
+  // auto mode's first fill reads kTextLookLength bytes or all there are
+  // before it looks (as Start says). `ended` tells that the data ran out in this fill.
+  long Fill(int fd, unsigned char* buffer, std::size_t capacity, bool& ended);
+
+ private:
+  Utf8ToSetBytes converter_;
+  bool deciding_ = false;
+  bool utf8_ = false;
+  bool waitForLook_ = true;
+};
+
 // Names. The screen holds code page 437 characters; in a UTF-8 locale the
 // file system's name of what is typed is each character's UTF-8 form, in
 // any other locale the bytes as typed.

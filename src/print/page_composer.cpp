@@ -367,6 +367,8 @@ void PrintOneFile(PrintContext& ctx) {
   ShowNameInSet(real.empty() ? run.fileName.Trimmed() : real, run.utf8Names,
                 CharacterBytesOf(SymbolSetOfSelection(engine.setup.headingFontString.View())),
                 engine.headingLine.c + kFileNamePos, 16);
+  // The text in the detail font's symbol set, when it is read as UTF-8.
+  text.DecodeText(run.textMode, CharacterBytesOf(SymbolSetOfSelection(engine.setup.detailFontString.View())));
   BlankPageBuffer(engine);
   AddPrintedFile(engine, listed);
   ctx.callbacks.ShowMainScreen();
