@@ -1,7 +1,10 @@
 // Program control: the run from start-up to the printer reset at the end.
 #include "app/program_control.h"
 
+#include <unistd.h>
+
 #include <memory>
+#include <string>
 
 #include "app/end_of_run.h"
 #include "batch/control_file.h"
@@ -56,7 +59,13 @@ void LockConfigurationArea(Program& p) {
 
 void StartUp(Program& p) {
   p.run.GiveInitialFileNames();
-  TakeTextEncoding(p.run, STDERR_FILENO);
+  if (std::string complaint; !TakeTextEncoding(p.run, complaint)) {
+    // One line on standard error, before the screen is taken.
+    complaint = "dovrin: " + complaint + "\n";
+    if (::write(STDERR_FILENO, complaint.data(), complaint.size()) < 0) {
+      // Nothing more can be told: the run goes on in the auto mode.
+    }
+  }
   PrepareDirectoryBrowser(p.directoryScreen);
   ClearMessage(p.dialogue, p.directoryScreen.state);
   ClearMessage(p.dialogue, p.mainScreen.state);

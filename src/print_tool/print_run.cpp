@@ -27,6 +27,7 @@
 #include "platform/ending_signals.h"
 #include "settings/configuration.h"
 #include "settings/settings_checks.h"
+#include "settings/text_encoding.h"
 
 namespace dovrin::print_tool {
 
@@ -312,6 +313,7 @@ int RunPrintTool(const PrintOptions& options, const VivoraruBinding& services, c
   auto owned = std::make_unique<ToolRun>(reporting);
   ToolRun& r = *owned;
   r.run.GiveInitialFileNames();
+  if (std::string complaint; !TakeTextEncoding(r.run, complaint)) r.Line(complaint);
   CaptureHeadingDate(r.engine);
   ResetPagePosition(r.engine);
   ResetPrintedFilesList(r.engine);
