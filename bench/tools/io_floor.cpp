@@ -17,11 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/line_file.h"
+#include "platform/line_output.h"
 
 namespace {
 
-constexpr std::size_t kBuffer = dovrin::LineSequentialFile::kBufferSize;
+constexpr std::size_t kBuffer = dovrin::LineOutput::kBufferSize;
 unsigned char input[kBuffer];
 unsigned char output[kBuffer];
 

@@ -98,7 +98,7 @@ enum class RestOfLine : uint8_t {
 
 // Reads the rest of a line longer than a record, to its end, into rest one
 // record at a time, and says what it holds.
-RestOfLine ReadRestOfLine(LineSequentialFile& file, Text<ControlFile::kRecordLength>& rest) {
+RestOfLine ReadRestOfLine(LineInput& file, Text<ControlFile::kRecordLength>& rest) {
   RestOfLine kind = RestOfLine::kBlank;
   bool more = true;
   while (more && file.ReadRecord(rest.c).Ok()) {
@@ -124,7 +124,7 @@ enum class Pass : uint8_t { kCheck, kPrint };
 // Opens DOVRIN.CTL as a PC user names it; false with the message set when
 // it cannot be opened.
 bool OpenControlFile(ControlFile& control, PrintContext& p) {
-  LineSequentialFile& file = control.file;
+  LineInput& file = control.file;
   file.nameField.Assign(control.name.View());
   // It is read twice, so only an ordinary file will do: a FIFO would give
   // all it has to the check and nothing to the printing (9/029).
@@ -146,7 +146,7 @@ enum class PassEnd : uint8_t {
 // invalid record with its message, or at END; the print pass also applies
 // each record's parameters and prints its file.
 PassEnd ReadRecords(ControlFile& control, PrintContext& p, Pass pass) {
-  LineSequentialFile& file = control.file;
+  LineInput& file = control.file;
   std::size_t lineNumber = 0;
   for (;;) {
     const FileStatus status = file.ReadRecord(control.record.c);
@@ -296,7 +296,7 @@ bool CheckControlFile(ControlFile& control, PrintContext& p) {
 bool NamesTheControlFile(std::string_view fileName) { return SameIgnoringCase(fileName, "CTL"); }
 
 ControlFileOutcome RunControlFile(ControlFile& control, PrintContext& p) {
-  LineSequentialFile& file = control.file;
+  LineInput& file = control.file;
   if (!CheckControlFile(control, p)) return ControlFileOutcome::kBackToMainScreen;
 
   // Opened again under the name found (or its alias again), so the print

@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "platform/fixed_text.h"
-#include "platform/line_file.h"
+#include "platform/line_input.h"
 #include "print/print_engine.h"
 #include "run/configuration_record.h"
 
@@ -103,7 +103,7 @@ bool NamesTheControlFile(std::string_view fileName);
 // working area.
 struct ControlFile {
   static constexpr std::size_t kRecordLength = 200;
-  LineSequentialFile file{"XELCTL", kRecordLength};
+  LineInput file{"XELCTL", kRecordLength};
   // The name it is opened under, as a PC user names it.
   Text<52> name;
   Text<kRecordLength> record;

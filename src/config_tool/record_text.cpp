@@ -10,7 +10,7 @@
 #include <cstring>
 #include <map>
 
-#include "platform/line_file.h"
+#include "platform/line_input.h"
 
 namespace dovrin::config_tool {
 
@@ -340,7 +340,7 @@ bool ReadRecordFile(const std::string& path, ConfigurationRecord& record, std::s
     error = path + ": " + std::strerror(errno);
     return false;
   }
-  LineSequentialFile file("XELCNF", kRecordLength);
+  LineInput file("XELCNF", kRecordLength);
   file.nameField.Assign("/dev/fd/" + std::to_string(fd));
   FileStatus status = file.OpenOrdinaryInput();
   char line[kRecordLength];

@@ -73,8 +73,8 @@ bool IsAConfigurationFile(const RunState& run, const char* path) {
 
 // The disk output's name as a C string.
 struct DiskName {
-  char c[LineSequentialFile::kNameBytes + 1];
-  explicit DiskName(const LineSequentialFile& out) {
+  char c[LineOutput::kNameBytes + 1];
+  explicit DiskName(const LineOutput& out) {
     const std::string_view name = out.nameField.Trimmed();
     std::memcpy(c, name.data(), name.size());
     c[name.size()] = '\0';
@@ -120,7 +120,7 @@ FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
   }
   engine.outputChild = connection.child;
   engine.childErrors = connection.childErrors;
-  LineSequentialFile& out = ctx.run.outputFile;
+  LineOutput& out = ctx.run.outputFile;
   // A network printer that stops taking data fails the write instead of
   // holding the program for ever.
   out.SetStallLimit(target.kind == PortTarget::Kind::kSocket ? kNetworkStallMs : -1);
@@ -130,7 +130,7 @@ FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
 }  // namespace
 
 FileStatus PrepareOutput(PrintContext& ctx, std::string_view diskPath) {
-  LineSequentialFile& out = ctx.run.outputFile;
+  LineOutput& out = ctx.run.outputFile;
   const PrintSettings& settings = ctx.config.settings;
   if (out.IsOpen() || ctx.engine.outputKind != OutputKind::kNone) CloseOutput(ctx);
 
@@ -191,7 +191,7 @@ void PutLineEnds(char* p, std::size_t n, bool printer) {
 }  // namespace
 
 void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
-  LineSequentialFile& out = ctx.run.outputFile;
+  LineOutput& out = ctx.run.outputFile;
   if (!out.IsOpen()) return;
   if (n > OutputLine::size()) n = OutputLine::size();
   // Framed straight into the output's buffer: the whole line fits before
@@ -208,9 +208,9 @@ void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
 }
 
 void WriteOutputRows(PrintContext& ctx, const PageRow* rows, const uint16_t* lengths, int count) {
-  static_assert(sizeof(PageRow::c) >= OutputLine::size() + 63 && LineSequentialFile::kReserveSpill >= 159,
+  static_assert(sizeof(PageRow::c) >= OutputLine::size() + 63 && LineOutput::kReserveSpill >= 159,
                 "the blocks copied must fit behind a row and behind the room reserved");
-  LineSequentialFile& out = ctx.run.outputFile;
+  LineOutput& out = ctx.run.outputFile;
   if (!out.IsOpen() || count <= 0) return;
   std::size_t total = 0;
   for (int r = 0; r < count; ++r) total += std::min<std::size_t>(lengths[r], OutputLine::size()) + 2;
@@ -239,7 +239,7 @@ void WriteOutputRows(PrintContext& ctx, const PageRow* rows, const uint16_t* len
 
 void WriteClosingLine(PrintContext& ctx) {
   if (ctx.engine.closingLineWritten) return;
-  LineSequentialFile& out = ctx.run.outputFile;
+  LineOutput& out = ctx.run.outputFile;
   // The room first, with signals free: its flush may wait on the printer,
   // and a signal then must still send the closing line itself. From here
   // the line's placing and the mark that it is written cannot be told
@@ -256,7 +256,7 @@ void WriteClosingLine(PrintContext& ctx) {
 }
 
 void EndStreamOnSignal(PrintContext& ctx) {
-  LineSequentialFile& out = ctx.run.outputFile;
+  LineOutput& out = ctx.run.outputFile;
   if (!out.IsOpen()) return;
   char last[OutputLine::size() + 3];
   std::size_t n = 0;
@@ -275,7 +275,7 @@ void EndStreamOnSignal(PrintContext& ctx) {
 }
 
 void FlushOutput(PrintContext& ctx) {
-  LineSequentialFile& out = ctx.run.outputFile;
+  LineOutput& out = ctx.run.outputFile;
   if (!out.IsOpen()) return;
   const FileStatus status = out.Flush();
   if (!status.Ok()) RecordFailedWrite(ctx.engine, status);
@@ -283,7 +283,7 @@ void FlushOutput(PrintContext& ctx) {
 
 void BeginFileOutput(PrintContext& ctx) {
   PrintEngine& engine = ctx.engine;
-  LineSequentialFile& out = ctx.run.outputFile;
+  LineOutput& out = ctx.run.outputFile;
   if (engine.outputKind != OutputKind::kSpooler || out.IsOpen()) return;
   PortConnection connection;
   FileStatus status = StartSpoolerJob(engine.spoolerQueue, ctx.run.fileName.Trimmed(), connection);
@@ -319,7 +319,7 @@ void ReportBrokenOutput(PrintContext& ctx, FileStatus status, const char* line, 
 // is closed and the spooler waited for.
 void SendSpoolerJob(PrintContext& ctx) {
   PrintEngine& engine = ctx.engine;
-  LineSequentialFile& out = ctx.run.outputFile;
+  LineOutput& out = ctx.run.outputFile;
   WriteClosingLine(ctx);
   FlushOutput(ctx);
   bool broken = engine.writeFailed;
@@ -356,7 +356,7 @@ void SendSpoolerJob(PrintContext& ctx) {
 
 void ReportOutputAfterFile(PrintContext& ctx) {
   PrintEngine& engine = ctx.engine;
-  LineSequentialFile& out = ctx.run.outputFile;
+  LineOutput& out = ctx.run.outputFile;
   if (engine.outputKind == OutputKind::kSpooler) {
     if (out.IsOpen() || engine.writeFailed) SendSpoolerJob(ctx);
     return;
@@ -387,7 +387,7 @@ void ReportOutputAfterFile(PrintContext& ctx) {
 
 void CloseOutput(PrintContext& ctx) {
   PrintEngine& engine = ctx.engine;
-  LineSequentialFile& out = ctx.run.outputFile;
+  LineOutput& out = ctx.run.outputFile;
   if (!out.IsOpen() && engine.outputKind == OutputKind::kNone) return;
 
   FlushOutput(ctx);

@@ -160,7 +160,7 @@ FileStatus ReadIntoNextRow(PrintContext& ctx, const Placing& placing) {
   PrintEngine& engine = ctx.engine;
   const int16_t rowIndex = NextRow(ctx, placing);
   char* row = engine.pageBuffer[rowIndex].c;
-  LineSequentialFile& text = ctx.run.textFile;
+  LineInput& text = ctx.run.textFile;
   const FileStatus status = text.ReadRecordLoose(row, OutputLine::size());
   if (!status.Ok()) return status;
   const std::size_t length = text.LastRecordLength();
@@ -173,7 +173,7 @@ FileStatus ReadIntoNextRow(PrintContext& ctx, const Placing& placing) {
 // The same for the plain lines that follow, several at a time.
 void ReadPlainLinesIntoRows(PrintContext& ctx, const Placing& placing) {
   PrintEngine& engine = ctx.engine;
-  LineSequentialFile& text = ctx.run.textFile;
+  LineInput& text = ctx.run.textFile;
   for (;;) {
     const int16_t rowIndex = NextRow(ctx, placing);
     const std::size_t count = static_cast<std::size_t>(placing.rows - rowIndex);
@@ -247,7 +247,7 @@ FileStatus ReadAndPlaceInColumns(PrintContext& ctx, const Placing& placing) {
     BlankBetweenColumns(engine, at.row);
     place += g.secondColumn;
   }
-  LineSequentialFile& text = ctx.run.textFile;
+  LineInput& text = ctx.run.textFile;
   const FileStatus status = text.ReadRecordLoose(place, g.width);
   if (!status.Ok()) return status;
   const std::size_t length = text.LastRecordLength();
@@ -260,7 +260,7 @@ FileStatus ReadAndPlaceInColumns(PrintContext& ctx, const Placing& placing) {
 // The same for the plain lines that follow, several at a time.
 void ReadPlainLinesIntoColumns(PrintContext& ctx, const Placing& placing) {
   PrintEngine& engine = ctx.engine;
-  LineSequentialFile& text = ctx.run.textFile;
+  LineInput& text = ctx.run.textFile;
   const ColumnGeometry& g = placing.columns;
   uint16_t lengths[kMostRows];
   for (;;) {
@@ -338,7 +338,7 @@ void ResetPagePosition(PrintEngine& engine) {
 void PrintOneFile(PrintContext& ctx) {
   PrintEngine& engine = ctx.engine;
   RunState& run = ctx.run;
-  LineSequentialFile& text = run.textFile;
+  LineInput& text = run.textFile;
 
   engine.pageCounter = 0;
   text.nameField.Assign(run.fileName.Trimmed());

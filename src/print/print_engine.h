@@ -22,7 +22,7 @@ using OutputLine = Text<200>;
 // then room for the 16-byte blocks that reading a line into it and
 // printing it may write or read past them.
 struct PageRow {
-  char c[200 + LineSequentialFile::kLooseSpill];
+  char c[200 + LineInput::kLooseSpill];
   void Blank() { std::memset(c, ' ', sizeof c); }
 };
 static_assert(sizeof(PageRow) == 264);

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/line_file.h"
+#include "platform/file_status.h"
 
 namespace dovrin {
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "platform/fixed_text.h"
-#include "platform/line_file.h"
+#include "platform/line_input.h"
+#include "platform/line_output.h"
 #include "platform/utf8_text.h"
 
 namespace dovrin {
@@ -52,9 +53,9 @@ struct RunState {
   bool utf8Names = false;
 
   // The text being printed, the printer stream, the configuration file.
-  LineSequentialFile textFile{"XELRCD", 200};
-  LineSequentialFile outputFile{"XELOUT", 200};
-  LineSequentialFile configFile{"XELCNF", 1720};
+  LineInput textFile{"XELRCD", 200};
+  LineOutput outputFile{"XELOUT"};
+  LineInput configFile{"XELCNF", 1720};
 
   RunState() {
     fileName.Blank();

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 #include "platform/case_blind_name.h"
-#include "platform/line_file.h"
+#include "platform/line_input.h"
 
 namespace dovrin {
 
@@ -66,7 +66,7 @@ bool LocateAsWritten(std::string& path, RunState& run, const VivoraruBinding& se
 }  // namespace
 
 bool LocateConfigurationFile(const Text<52>& name, RunState& run, const VivoraruBinding& services,
-                             Text<LineSequentialFile::kNameBytes>* found) {
+                             Text<LineInput::kNameBytes>* found) {
   // A directory part (always blank here) and the name, each up to its
   // first space, then NUL.
   std::string path(name.UsedPart());

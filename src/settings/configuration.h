@@ -22,7 +22,7 @@ void DetermineConfigFileName(RunState& run, const VivoraruBinding& services);
 // as found, so that the loading refuses it with its own status instead of
 // taking it for a missing file.
 bool LocateConfigurationFile(const Text<52>& name, RunState& run, const VivoraruBinding& services,
-                             Text<LineSequentialFile::kNameBytes>* found = nullptr);
+                             Text<LineInput::kNameBytes>* found = nullptr);
 
 // Blanks the font table, then reads the first line of the file named by
 // configFileName over the whole record. A file that is not found leaves

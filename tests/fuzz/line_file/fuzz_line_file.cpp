@@ -23,7 +23,8 @@
 #include <string>
 
 #include "../../unit/support/line_reading_model.h"
-#include "platform/line_file.h"
+#include "platform/line_input.h"
+#include "platform/line_output.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ const std::string kSpaces(1720, ' ');
 // widths. Its records are known without the model.
 constexpr std::size_t kFillerLine = 200;
 constexpr std::size_t kFillerBase = 1309 * kFillerLine;
-static_assert(kFillerBase + 400 >= LineSequentialFile::kBufferSize &&
-              kFillerBase + 257 <= LineSequentialFile::kBufferSize);
+static_assert(kFillerBase + 400 >= LineInput::kBufferSize &&
+              kFillerBase + 257 <= LineInput::kBufferSize);
 
 const std::string& FillerLines() {
   static const std::string lines = [] {
@@ -122,7 +123,7 @@ struct ExpectedRecords {
 enum ReadWay : unsigned { kWhole = 1, kClipped = 2, kLoose = 4, kEveryWay = 7 };
 
 // Whole records, each padded to the record length.
-void ReadWhole(LineSequentialFile& reader, const ExpectedRecords& expected) {
+void ReadWhole(LineInput& reader, const ExpectedRecords& expected) {
   const std::size_t width = reader.RecordLength();
   std::size_t n = 0;
   Check(reader.OpenInput().Ok(), "open");
@@ -145,7 +146,7 @@ void ReadWhole(LineSequentialFile& reader, const ExpectedRecords& expected) {
 
 // Clipped to `keep` characters, into exactly that much room: the same
 // records, their first characters only.
-void ReadClipped(LineSequentialFile& reader, const ExpectedRecords& expected, std::size_t keep) {
+void ReadClipped(LineInput& reader, const ExpectedRecords& expected, std::size_t keep) {
   std::size_t n = 0;
   Check(reader.OpenInput().Ok(), "open for clipped reading");
   const std::unique_ptr<char[]> shown(new char[keep == 0 ? 1 : keep]);
@@ -162,10 +163,10 @@ void ReadClipped(LineSequentialFile& reader, const ExpectedRecords& expected, st
 // Loosely, in batches of up to four at a stride of exactly what each
 // may write, then one at a time where a batch stops short: the same
 // records, and a store past the last place's spill is an overflow.
-void ReadLoose(LineSequentialFile& reader, const ExpectedRecords& expected, std::size_t keep) {
+void ReadLoose(LineInput& reader, const ExpectedRecords& expected, std::size_t keep) {
   std::size_t n = 0;
   Check(reader.OpenInput().Ok(), "open for loose reading");
-  const std::size_t stride = keep + LineSequentialFile::kLooseSpill;
+  const std::size_t stride = keep + LineInput::kLooseSpill;
   constexpr std::size_t kBatch = 4;
   const std::unique_ptr<char[]> places(new char[kBatch * stride]);
   uint16_t lengths[kBatch];
@@ -189,7 +190,7 @@ void ReadLoose(LineSequentialFile& reader, const ExpectedRecords& expected, std:
   Check(n == expected.size(), "fewer loose records than the content holds");
 }
 
-void ReadAll(LineSequentialFile& reader, const MemoryFile& file, const ExpectedRecords& expected,
+void ReadAll(LineInput& reader, const MemoryFile& file, const ExpectedRecords& expected,
              std::size_t keep, unsigned ways) {
   reader.nameField.Assign(file.name);
   if (ways & kWhole) ReadWhole(reader, expected);
@@ -198,7 +199,7 @@ void ReadAll(LineSequentialFile& reader, const MemoryFile& file, const ExpectedR
   reader.Close();
 }
 
-void WriteInPieces(LineSequentialFile& writer, const MemoryFile& file, const std::string& content,
+void WriteInPieces(LineOutput& writer, const MemoryFile& file, const std::string& content,
                    FuzzedDataProvider& pieces) {
   writer.nameField.Assign(file.name);
   Check(writer.OpenOutput().Ok(), "open for writing");
@@ -207,7 +208,7 @@ void WriteInPieces(LineSequentialFile& writer, const MemoryFile& file, const std
     // Once the cuts run out, the rest goes in one piece.
     std::size_t take = pieces.remaining_bytes() == 0
                            ? content.size() - done
-                           : pieces.ConsumeIntegralInRange<std::size_t>(0, 3 * LineSequentialFile::kBufferSize / 2);
+                           : pieces.ConsumeIntegralInRange<std::size_t>(0, 3 * LineOutput::kBufferSize / 2);
     if (take > content.size() - done) take = content.size() - done;
     Check(writer.Write(content.data() + done, take).Ok(), "write");
     done += take;
@@ -222,8 +223,9 @@ void WriteInPieces(LineSequentialFile& writer, const MemoryFile& file, const std
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The files live for the whole run: each holds its buffer.
   static const MemoryFile file;
-  static LineSequentialFile text("FUZZ", 200);
-  static LineSequentialFile configuration("FUZZ", 1720);
+  static LineInput text("FUZZ", 200);
+  static LineInput configuration("FUZZ", 1720);
+  static LineOutput output("FUZZ");
   FuzzedDataProvider provider(data, size);
   // The first bytes say how the content is cut when written; the rest is
   // the content. One input in eight puts the content behind the filler,
@@ -236,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   whole.clear();
   ExpectedRecords text200, text1720;
   if (behindFiller) {
-    text200.MakeFiller(LineSequentialFile::kBufferSize - content.size() % 257, whole);
+    text200.MakeFiller(LineInput::kBufferSize - content.size() % 257, whole);
     text1720 = text200;
   }
   whole += content;
@@ -262,6 +264,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ReadAll(configuration, file, text1720, keep, configurationWays);
   }
   FuzzedDataProvider pieces(reinterpret_cast<const uint8_t*>(cuts.data()), cuts.size());
-  WriteInPieces(text, file, whole, pieces);
+  WriteInPieces(output, file, whole, pieces);
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../support/temp_directory.h"
-#include "platform/line_file.h"
+#include "platform/line_input.h"
 
 namespace dovrin {
 namespace {
@@ -79,7 +79,7 @@ TEST(CaseBlindLookup, NameInTheCurrentDirectoryAndNamesThatCannotMatch) {
 TEST(LineFile, OpenInputIgnoringCaseOpensTheMatchUnderItsOwnName) {
   TempDirectory dir;
   dir.Write("LETTER.TXT", "Dear reader\n");
-  LineSequentialFile file("XELRCD", 20);
+  LineInput file("XELRCD", 20);
   file.nameField.Assign(dir.Path("letter.txt"));
   ASSERT_TRUE(file.OpenInputIgnoringCase().Ok());
   EXPECT_EQ(file.nameField.Trimmed(), dir.Path("LETTER.TXT"));
@@ -134,7 +134,7 @@ TEST(LineFile, AFileOpenedByItsAliasKeepsTheNameTypedAndGivesItsRealName) {
   const std::string longName = std::string(120, 'a') + ".txt";
   dir.Write(longName, "Dear reader\n");
   dir.Write("LETTER.TXT", "x\n");
-  LineSequentialFile file("XELRCD", 20);
+  LineInput file("XELRCD", 20);
   file.nameField.Assign(dir.Path("aaaaaa~1.txt"));
   ASSERT_TRUE(file.OpenInputIgnoringCase().Ok());
   EXPECT_EQ(file.nameField.Trimmed(), dir.Path("aaaaaa~1.txt"));

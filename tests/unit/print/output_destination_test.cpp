@@ -185,7 +185,7 @@ TEST_F(OutputTest, SignalWhileTheClosingLineWaitsForRoomSendsIt) {
   for (ssize_t w; (w = ::write(fds[1], fill.data(), fill.size())) > 0;) junk += static_cast<std::size_t>(w);
   // Lines of 12 framed bytes until the buffer has fewer free than the
   // closing line needs.
-  const std::size_t lines = LineSequentialFile::kBufferSize / 12;
+  const std::size_t lines = LineOutput::kBufferSize / 12;
   for (std::size_t i = 0; i < lines; ++i) WriteOutputText(ctx, "0123456789", 10);
   StalledEnd::ctx = &ctx;
   StalledEnd::readFd = fds[0];

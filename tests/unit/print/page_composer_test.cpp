@@ -4,6 +4,7 @@
 
 #include "print_fixture.h"
 #include "../support/line_reading_model.h"
+#include "../support/scan_kernels.h"
 
 namespace dovrin::testing {
 namespace {
@@ -206,7 +207,7 @@ TEST_F(PageComposerTest, OutputFileIsNotPrintedIntoItself) {
   PrintFile("A.TXT");
   FlushOutput(ctx);
   const std::string printed = ReadFile("DOVRIN.PRT");
-  ASSERT_GT(printed.size(), LineSequentialFile::kBufferSize);
+  ASSERT_GT(printed.size(), LineInput::kBufferSize);
   for (const char* name : {"DOVRIN.PRT", "./DOVRIN.PRT"}) {
     SCOPED_TRACE(name);
     PrintFile(name);
@@ -369,7 +370,11 @@ std::vector<Lines> ModelPages(const std::string& text, bool twoColumns, bool lan
 // Random files in both layouts, both orientations, both framings, with
 // random rows per page and dividers: the stream is what the model gives.
 // Some files are larger than the read buffer.
-TEST_F(PageComposerTest, RandomFilesComposeAsTheLayoutRulesSay) {
+class PageComposerUnderKernel : public PageComposerTest, public ::testing::WithParamInterface<ScanKernel> {};
+
+TEST_P(PageComposerUnderKernel, RandomFilesComposeAsTheLayoutRulesSay) {
+  DOVRIN_SKIP_UNLESS_THE_PROCESSOR_HAS(GetParam());
+  run.textFile.UseScanKernel(GetParam());
   std::mt19937 random(1313);
   const char dividers[] = {'|', ' ', '#', '\f'};
   SetEnv("XELPORT_PRN", Path("port.out"));
@@ -379,7 +384,7 @@ TEST_F(PageComposerTest, RandomFilesComposeAsTheLayoutRulesSay) {
     const bool printer = round % 8 >= 4;
     // Every fifth round the most rows a page holds.
     const std::size_t rows = round % 5 == 4 ? 130 : 2 + random() % 11;
-    const std::size_t size = round % 10 == 9 ? LineSequentialFile::kBufferSize + 5000 : 1000 + random() % 30000;
+    const std::size_t size = round % 10 == 9 ? LineInput::kBufferSize + 5000 : 1000 + random() % 30000;
     const std::string text = RandomPageText(random, size);
     SCOPED_TRACE("round " + std::to_string(round) + (twoColumns ? ", two columns" : ", one column") +
                  (landscape ? ", landscape" : ", portrait") + (printer ? ", printer" : ", disk") + ", " +
@@ -414,6 +419,8 @@ TEST_F(PageComposerTest, RandomFilesComposeAsTheLayoutRulesSay) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, PageComposerUnderKernel, EveryScanKernel(), ScanKernelTestName);
 
 }  // namespace
 }  // namespace dovrin::testing

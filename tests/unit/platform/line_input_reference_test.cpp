@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_file.h"
+#include "platform/line_input.h"
+#include "../support/scan_kernels.h"
 
 namespace dovrin::testing {
 namespace {
@@ -89,7 +90,11 @@ std::string RandomText(uint32_t seed, std::size_t size, bool withEndMark) {
   return text;
 }
 
-TEST(TextReading, SameRecordsAsByteAtATime) {
+class TextReading : public ::testing::TestWithParam<ScanKernel> {};
+
+TEST_P(TextReading, SameRecordsAsByteAtATime) {
+  const ScanKernel kernel = GetParam();
+  DOVRIN_SKIP_UNLESS_THE_PROCESSOR_HAS(kernel);
   ScratchDirectory dir;
   ASSERT_FALSE(dir.path.empty());
   const std::string path = (dir.path / "IN.TXT").string();
@@ -107,7 +112,8 @@ TEST(TextReading, SameRecordsAsByteAtATime) {
     const std::string text = RandomText(c.seed, c.size, c.endMark);
     std::ofstream(path, std::ios::binary) << text;
     ReferenceReader reference(text);
-    LineSequentialFile file("XELRCD", c.recordLength);
+    LineInput file("XELRCD", c.recordLength);
+    file.UseScanKernel(kernel);
     file.nameField.Assign(path);
     ASSERT_TRUE(file.OpenInput().Ok());
     std::string record(c.recordLength, '?');
@@ -126,14 +132,16 @@ TEST(TextReading, SameRecordsAsByteAtATime) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Kernels, TextReading, EveryScanKernel(), ScanKernelTestName);
+
 // A file that holds nothing more to read leaves the record as it was.
-TEST(TextReading, EndOfFileLeavesRecordAlone) {
+TEST(TextReadingAtTheEnd, EndOfFileLeavesRecordAlone) {
   ScratchDirectory dir;
   ASSERT_FALSE(dir.path.empty());
   const std::string path = (dir.path / "IN.TXT").string();
   for (const std::string& text : {std::string("one\n\x1A" "abcdefghijklmnop\n"), std::string("one\n")}) {
     std::ofstream(path, std::ios::binary) << text;
-    LineSequentialFile file("XELRCD", 20);
+    LineInput file("XELRCD", 20);
     file.nameField.Assign(path);
     ASSERT_TRUE(file.OpenInput().Ok());
     std::string record(20, '?');
