@@ -2,6 +2,7 @@
 """End-to-end printing speed: the real dovrin beside `pr -2` and `cat`.
 
   bench/print_speed_e2e.py [--build DIR] [--megabytes N] [--repeats N] [--keep]
+                           [--text program|controls]
 
 Generates one text file of program-like lines (default about 250 MB), warms
 the page cache with it, prints it once with dovrin (for the stream's size),
@@ -51,11 +52,15 @@ STREAM = os.path.join(SOURCE, "tests", "e2e", "program_stream.py")
 F3 = b"\x1bOR"
 
 
-def generate(path, megabytes):
+def generate(path, megabytes, controls=False):
     """Program-like text: indented lines of a small vocabulary, tabs, empty
     lines, some lines longer than a record, one line in five ending in CR LF.
     A 4 MB block of random lines is written again and again, each copy with
-    its lines in another order, so the file is large without taking long."""
+    its lines in another order, so the file is large without taking long.
+    With controls, the text of a report full of what the quick reading leaves
+    to the general reader: a printer command (an escape sequence) in one
+    line in four, a form feed in one in twenty (alone, at the start or
+    inside), tabs between columns in one in three, some past 128 bytes."""
     rng = random.Random(20261224)
     words = ["if", "(", ")", "return", "int", "count", "=", "page", "+", "1;", "line",
              "column", "{", "}", "for", "while", "print", "heading", "text", "file", "0;",
@@ -81,6 +86,17 @@ def generate(path, megabytes):
             text = indent + " ".join(body)
             if rng.randrange(10) == 0:
                 text += "\t// note"
+            if controls:
+                if rng.randrange(3) == 0:
+                    cut = rng.randrange(len(text) + 1)
+                    text = text[:cut] + "\t" + text[cut:]
+                if rng.randrange(4) == 0:
+                    command = rng.choice(["\x1b(s3B", "\x1b(s0B", "\x1b&d0D", "\x1b&d@", "\x1b(s1S"])
+                    cut = rng.randrange(len(text) + 1)
+                    text = text[:cut] + command + text[cut:]
+        if controls and rng.randrange(20) == 0:
+            cut = rng.choice([0, 0, len(text), rng.randrange(len(text) + 1)])
+            text = text[:cut] + "\f" + text[cut:]
         line = (text + ("\r\n" if rng.randrange(5) == 0 else "\n")).encode()
         lines.append(line)
         size += len(line)
@@ -185,6 +201,8 @@ class Pane:
 def run_dovrin(program, work, name):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm", "LANG": "C.UTF-8",
            "XELCFG": "BENCH.CFG", "HOME": work}
+    if "DOVRIN_SCAN_KERNEL" in os.environ:   # the kernel to measure
+        env["DOVRIN_SCAN_KERNEL"] = os.environ["DOVRIN_SCAN_KERNEL"]
     output = os.path.join(work, "DOVRIN.PRT")
     if os.path.exists(output):
         os.remove(output)
@@ -218,6 +236,8 @@ def main():
     parser.add_argument("--megabytes", type=int, default=250)
     parser.add_argument("--repeats", type=int, default=3)
     parser.add_argument("--keep", action="store_true", help="keep the scratch directory")
+    parser.add_argument("--text", choices=("program", "controls"), default="program",
+                        help="program text, or a report rich in form feeds, tabs and printer commands")
     args = parser.parse_args()
     program = os.path.join(os.path.abspath(args.build), "bin", "dovrin")
     tool = os.path.join(os.path.abspath(args.build), "bin", "dovrin-print")
@@ -229,7 +249,7 @@ def main():
     try:
         name = "BIG.TXT"
         path = os.path.join(work, name)
-        size = generate(path, args.megabytes)
+        size = generate(path, args.megabytes, args.text == "controls")
         mb = size / 1e6
         subprocess.run([sys.executable, STREAM, "config", os.path.join(work, "BENCH.CFG"),
                         "columns=2", "orientation=P", "output=D", "diskFileName=DOVRIN.PRT",
@@ -260,7 +280,8 @@ def main():
         out_mb = os.path.getsize(os.path.join(work, "DOVRIN.PRT")) / 1e6
 
         best = {k: min(v) for k, v in results.items()}   # the fastest run of each
-        print("print_speed_e2e: %s, %.1f MB of input, best of %d runs" % (program, mb, args.repeats))
+        print("print_speed_e2e: %s, %.1f MB of %s text, best of %d runs, scan kernel %s" % (
+        program, mb, args.text, args.repeats, os.environ.get("DOVRIN_SCAN_KERNEL", "(the best)")))
         print("  %-12s %9s %9s %9s %9s %9s %9s %14s" % ("", "seconds", "user", "system", "MB/s", "x cat",
                                                          "x limit", "peak RSS KiB"))
         for k in ("cat", "read+write", "rw+reserve", "pr -2", "dovrin", "dovrin-print"):
