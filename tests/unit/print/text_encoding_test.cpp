@@ -226,7 +226,7 @@ TEST_F(TextContentsTest, TheAutoModeLooksAtTheFirst64KiB) {
 // A character whose bytes a buffer's end cuts in two (the reader's buffer
 // holds 256 KiB) is read whole: at each of its inner places.
 TEST_F(TextContentsTest, ACharacterAcrossTheReadBuffersEnd) {
-  const std::size_t kBuffer = LineSequentialFile::kBufferSize;
+  const std::size_t kBuffer = LineInput::kBufferSize;
   const std::string box = "\u2500";   // three bytes; PC-8 0xC4
   for (std::size_t before = 1; before <= 2; ++before) {
     SCOPED_TRACE(before);
