@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/temp_directory.h"
 #include "platform/dos_services.h"
 #include "screens/directory_list.h"
 
@@ -144,6 +145,25 @@ TEST_F(ListingTest, ReadingAgainKeepsTheMarksAndTheSortOfTheFilesStillThere) {
   Fill(kServiceOk, files);
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"D.TXT", "QUARTE~2.TXT", "C.TXT", "A.TXT", "QUARTE~1.TXT"}));
   EXPECT_EQ(Marked(), (std::vector<std::string>{"quarterly-report-2026.txt"}));
+}
+
+// The current directory, read as the browser reads it, without the run's
+// own output file.
+TEST_F(ListingTest, TheCurrentDirectoryIsListedWithoutTheRunsOutput) {
+  testing::TempDirectory tmp;
+  testing::WorkingDirectoryGuard inside(tmp.Path());
+  tmp.Write("LETTER.TXT", "x");
+  tmp.Write("a rather long name.txt", "x");
+  tmp.MakeDirectory("SUB");
+  run.outputFile.nameField.Assign("OUT.PRT");
+  ASSERT_TRUE(run.outputFile.OpenOutput().Ok());
+  EXPECT_EQ(ListCurrentDirectory(*list, run), 2);
+  std::vector<std::string> names = ListedNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ARATHE~1.TXT", "LETTER.TXT"}));
+  run.outputFile.Close();
+  // Closed, it is a file like the others.
+  EXPECT_EQ(ListCurrentDirectory(*list, run), 3);
 }
 
 TEST(DirectoryEntry, TakesTheExtensionFromTheName) {

@@ -126,6 +126,33 @@ TEST_F(DirectoryTest, ShowsFiveColumnsOfNineteenLinesWithItsTexts) {
     EXPECT_EQ(DirMap().palette.entries[w].get(), w == 10 ? 0x0071 : kFormPalette[w]) << w;
 }
 
+TEST_F(DirectoryTest, ADirectoryOfMoreFilesThanTheListSaysOnlyTheFirstAreListed) {
+  for (const int files : {1000, 1001}) {
+    SCOPED_TRACE(files);
+    PrepareDirectoryBrowser(*dir);
+    // A full list; the directory holds one file more in the second case.
+    ListFiles(999);
+    dir->list.Entry(1000).SetName("LAST.TXT");
+    if (files == 1001) {
+      static int16_t (*const base)(const char*, std::vector<ListedFile>&) = &ReadTheListSetUp;
+      dir->readDirectory = [](const char* d, std::vector<ListedFile>& f) -> int16_t {
+        const int16_t code = base(d, f);
+        f.push_back({"ONE-TOO-MANY.TXT", 0, 99999});
+        return code;
+      };
+    }
+    h.calls.clear();
+    h.F(3);
+    RunBrowser();
+    ASSERT_FALSE(h.ranOut);
+    const auto entries = BrowserEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(FieldAt(*entries[0], DirMap(), directory_field::kMessage),
+              Padded(files == 1000 ? "" : "More files than the list holds: only the first 1000 are listed", 79));
+    dir->readDirectory = &ReadTheListSetUp;
+  }
+}
+
 TEST_F(DirectoryTest, TheCursorIsOnALineFromItsMarkToTheEndOfItsName) {
   struct Case {
     int row, column, line;
