@@ -18,7 +18,7 @@
 
 #include "preview/page_model.h"
 #include "preview/pcl_parser.h"
-#include "preview/symbol_sets.h"
+#include "print/symbol_sets.h"
 
 namespace dovrin::preview {
 

@@ -1,6 +1,6 @@
 // Symbol sets: selection by identifier, and a few bytes that tell the sets
 // apart.
-#include "preview/symbol_sets.h"
+#include "print/symbol_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,12 @@ const Case kCases[] = {
     {"11U", 0x9D, U'Ø'},     {"11U", 0x82, U'é'},  {"12U", 0x9B, U'ø'}, {"12U", 0xD0, U'ð'},
     {"12U", 0xB5, U'Á'},     {"0N", 0xE9, U'é'},   {"0N", 0xA3, U'£'},  {"0N", 0x85, 0},
     {"0U", 0xE9, 0},         {"0U", '~', U'~'},
+    // Windows Latin 1, ISO 8859-15, Legal and ISO Norwegian: their own
+    // letters, not those of the set before them.
+    {"19U", 0x80, U'€'},     {"19U", 0x93, U'“'},  {"19U", 0xE9, U'é'},  {"19U", 0x81, 0},
+    {"9N", 0xA4, U'€'},      {"9N", 0xBD, U'œ'},   {"9N", 0xE9, U'é'},   {"9N", 0x85, 0},
+    {"1U", 0x5C, U'®'},      {"1U", '~', U'™'},    {"1U", 'A', U'A'},    {"1U", 0xC5, 0},
+    {"0D", 0x5B, U'Æ'},      {"0D", 0x7C, U'ø'},   {"0D", '}', U'å'},    {"0D", 0xE9, 0},
 };
 
 TEST(SymbolSetsTest, TellingBytesOfEachSet) {
