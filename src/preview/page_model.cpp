@@ -480,7 +480,8 @@ void PageModel::PrintCharacter(char32_t code) {
     c.underline = underline_;
     sink_.Place(c);
   }
-  x_ += hmi_;
+  // The cursor goes no further than the logical page's right edge.
+  x_ = std::min(x_ + hmi_, LogicalWidth());
 }
 
 void PageModel::Space() { PrintCharacter(U' '); }
