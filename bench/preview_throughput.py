@@ -1,17 +1,28 @@
 #!/usr/bin/env python3
 """Throughput and memory of dovrin-preview.
 
-    python3 bench/preview_throughput.py [BUILD]     (BUILD defaults to build)
+    python3 bench/preview_throughput.py [BUILD] [--baseline DIR] [--repeats N] [--pages N]
 
-Makes a text file of about 10 MB and the printer stream DOVRIN writes for it
-with the sample settings (two columns, portrait, 12 lines and 16.67
-characters per inch, heading on, duplex), then renders the stream to PDF
-and prints pages per second and the peak resident memory; the same for a
-stream a tenth of the size, so a reader sees whether memory grows with the
-stream. The stream is the one the end-to-end tests check the program
-against (tests/e2e/program_stream.py).
+BUILD defaults to build; --baseline names another build folder (or a
+dovrin-preview program) to measure beside it in the same run, such as the
+preview built from an earlier commit in a scratch folder:
+
+    git archive main | tar -x -C /tmp/base && make -C /tmp/base build
+    python3 bench/preview_throughput.py build --baseline /tmp/base/build
+
+Makes the printer stream DOVRIN writes with the sample settings (two
+columns, portrait, 12 lines and 16.67 characters per inch, heading on,
+duplex: 230 lines a page) for a tenth of the pages and for all of them
+(1000 by default), renders each to PDF and to PNG pages at 100 dpi, and
+prints pages per second and the peak resident memory of each program, the
+median of the rounds; the two stream lengths show whether memory grows
+with the stream. The rounds alternate the programs, so a machine whose
+speed drifts treats them alike. The stream is the one the end-to-end
+tests check the program against (tests/e2e/program_stream.py).
 """
+import argparse
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -22,53 +33,80 @@ SOURCE = os.path.dirname(HERE)
 STREAM = os.path.join(SOURCE, "tests", "e2e", "program_stream.py")
 WORDS = ("invoice order item price total stock delivery customer account balance "
          "street harbour town number amount tax date page column line").split()
+LINES_PER_PAGE = 230  # two columns of 115 rows
 
 
-def text_file(path, size):
-    n = 0
+def text_file(path, lines):
     with open(path, "w") as f:
-        written = 0
-        while written < size:
+        for n in range(lines):
             words = [WORDS[(n * 7 + k * 3) % len(WORDS)] for k in range(10)]
-            line = "%06d %s" % (n, " ".join(words))[:70]
-            f.write(line + "\n")
-            written += len(line) + 1
-            n += 1
+            f.write(("%06d %s" % (n, " ".join(words)))[:70] + "\n")
 
 
-def run(preview, stream, pdf):
+def program(path):
+    candidate = os.path.join(path, "bin", "dovrin-preview")
+    return candidate if os.path.isdir(path) else path
+
+
+def run(preview, stream, out, png):
+    args = [preview, "-o", out] + (["--dpi", "100"] if png else []) + [stream]
     start = time.monotonic()
-    child = subprocess.Popen([preview, "-o", pdf, stream])
+    child = subprocess.Popen(args, stderr=subprocess.DEVNULL)
     # The child's own usage: the stream generator's memory must not count.
     _, status, usage = os.wait4(child.pid, 0)
     seconds = time.monotonic() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        sys.exit("dovrin-preview failed with %d" % child.returncode)
-    peak = usage.ru_maxrss
-    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
-    pages = int([l for l in info.splitlines() if l.startswith("Pages:")][0].split()[1])
-    return pages, seconds, peak
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("%s failed on %s" % (preview, stream))
+    return seconds, usage.ru_maxrss / 1024
+
+
+def clear(folder):
+    for name in os.listdir(folder):
+        os.unlink(os.path.join(folder, name))
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build")
-    preview = os.path.join(build, "bin", "dovrin-preview")
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", nargs="?", default=os.path.join(SOURCE, "build"))
+    parser.add_argument("--baseline")
+    parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--pages", type=int, default=1000)
+    options = parser.parse_args()
+    programs = [("this build", program(options.build))]
+    if options.baseline:
+        programs.append(("baseline", program(options.baseline)))
     env = dict(os.environ, SOURCE_DIR=SOURCE)
     with tempfile.TemporaryDirectory() as work:
         cfg = os.path.join(work, "XELCFG.CFG")
         subprocess.run([sys.executable, STREAM, "config", cfg], check=True, env=env)
-        for label, size in (("1 MB", 1 << 20), ("10 MB", 10 << 20)):
+        pngs = os.path.join(work, "png")
+        os.mkdir(pngs)
+        for pages in (options.pages // 10, options.pages):
             text = os.path.join(work, "TEXT.TXT")
             stream = os.path.join(work, "DOVRIN.PRT")
-            text_file(text, size)
+            text_file(text, pages * LINES_PER_PAGE)
             with open(stream, "wb") as out:
                 subprocess.run([sys.executable, STREAM, "expect", cfg, "122426", "TEXT.TXT"], check=True,
                                cwd=work, env=env, stdout=out)
-            pages, seconds, peak = run(preview, stream, os.path.join(work, "out.pdf"))
-            print("%-6s text, %5.1f MB stream: %5d pages in %6.2f s = %7.1f pages/s, peak RSS %6.1f MB, PDF %5.1f MB"
-                  % (label, os.path.getsize(stream) / 1e6, pages, seconds, pages / seconds, peak / 1024,
-                     os.path.getsize(os.path.join(work, "out.pdf")) / 1e6))
+            size = os.path.getsize(stream) / 1e6
+            for form in ("PDF", "PNG"):
+                results = {label: [] for label, _ in programs}
+                for _ in range(options.repeats):
+                    for label, preview in programs:
+                        if form == "PDF":
+                            results[label].append(run(preview, stream, os.path.join(work, "out.pdf"), False))
+                        else:
+                            clear(pngs)
+                            results[label].append(run(preview, stream, os.path.join(pngs, "p%d.png"), True))
+                for label, _ in programs:
+                    seconds = statistics.median(r[0] for r in results[label])
+                    peak = max(r[1] for r in results[label])
+                    print("%4d pages (%5.1f MB stream) to %s, %-10s: %6.2f s = %7.1f pages/s, peak RSS %6.1f MB"
+                          % (pages, size, form, label, seconds, pages / seconds, peak))
+                if len(programs) == 2:
+                    mine = statistics.median(r[0] for r in results[programs[0][0]])
+                    base = statistics.median(r[0] for r in results[programs[1][0]])
+                    print("%4d pages to %s: this build takes %.2f times the baseline's time" % (pages, form, mine / base))
 
 
 if __name__ == "__main__":

@@ -20,6 +20,9 @@
       Prints the first and the last pixel row holding ink (darker than mid
       grey) of a PNG page, or "none".
 
+  preview_check.py columns PNG
+      The same for the pixel columns.
+
   preview_check.py ink PNG DPI ROWS FILLED
       Checks where the ink falls on page 1 of a two-column landscape
       letter page (heading on, 12 lines and 16.67 characters per inch, left
@@ -201,6 +204,10 @@ def main(argv):
     elif argv[1] == "rows":
         _, _, grey = read_png(argv[2])
         inked = [y for y, row in enumerate(grey) if min(row) < 128]
+        print("%d %d" % (inked[0], inked[-1]) if inked else "none")
+    elif argv[1] == "columns":
+        width, _, grey = read_png(argv[2])
+        inked = [x for x in range(width) if any(row[x] < 128 for row in grey)]
         print("%d %d" % (inked[0], inked[-1]) if inked else "none")
     elif argv[1] == "ink":
         check_ink(argv[2], int(argv[3]), int(argv[4]), int(argv[5]))

@@ -91,6 +91,37 @@ rows=$(ink_rows '\033E\033*p0x150Y\033*c300a150b0P\033E')
 rows=$(ink_rows '\033E\033*p0x600Y\033*t100R\033*r1A\033*b2M\033*b2W\375\377\033*b2W\375\377\033*rC\033E')
 [[ $rows == "250 251" ]] || fail "raster in TIFF form: ink rows $rows, not 250 to 251"
 
+# Type sizes at 150 dpi, by the ink of ten capital Hs at the left edge of
+# the logical page: a fixed-pitch font's size comes from its
+# pitch, the height asked for is not used; Line Printer keeps its height
+# and is condensed to the pitch.
+ink_at() {
+  printf "$2" >"$work/ink.prt"
+  rm -f "$work"/ink*.png
+  "$PREVIEW" --dpi 150 -o "$work/ink%d.png" "$work/ink.prt" 2>/dev/null
+  python3 "$CHECK" "$1" "$work/ink1.png"
+}
+height() { local r; r=$(ink_at rows "$1"); echo $((${r#* } - ${r% *} + 1)); }
+width() { local c; c=$(ink_at columns "$1"); echo $((${c#* } - ${c% *} + 1)); }
+courier10=$(height '\033(s0p10h12v0s0b3THHHHHHHHHH')
+[[ $(height '\033(s0p10h30v0s0b3THHHHHHHHHH') == "$courier10" ]] || fail "the height asked for changed a 10-pitch font"
+courier5=$(height '\033(s0p5h12v0s0b3THHHHHHHHHH')
+((courier5 >= 2 * courier10 - 2 && courier5 <= 2 * courier10 + 2)) ||
+  fail "5 pitch is not twice the size of 10 pitch: $courier5 and $courier10 dots high"
+lp8=$(height '\033(s0p16.67h8.5v0s0b0THHHHHHHHHH')
+lp17=$(height '\033(s0p16.67h17v0s0b0THHHHHHHHHH')
+((lp17 >= 2 * lp8 - 2 && lp17 <= 2 * lp8 + 2)) || fail "Line Printer at 17 points is not twice 8.5: $lp17 and $lp8"
+# Ten characters at 16.67 per inch span 9 cells of 9 dots and one H.
+lpwide=$(width '\033(s0p16.67h8.5v0s0b0THHHHHHHHHH')
+((lpwide > 9 * 9 && lpwide <= 10 * 9)) || fail "ten Line Printer characters are $lpwide dots wide"
+((courier10 > lp8)) || fail "Courier at 10 pitch ($courier10 dots) not taller than Line Printer ($lp8)"
+
+# Text wholly on the unprintable border (the bottom 1/6 inch of the
+# sheet) is neither drawn nor found in the PDF's text.
+printf '\033EVisible\033*p0x3250YHidden\033E' >"$work/border.prt"
+"$PREVIEW" "$work/border.prt"
+[[ $(text "$work/border.pdf" | tr -d ' \n') == Visible ]] || fail "text on the border: $(text "$work/border.pdf")"
+
 # A PJL job wrapper around the stream is read past: one page, and named.
 printf '\033%%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE=PCL\r\n\033EHello\r\n\033E\033%%-12345X@PJL EOJ\r\n\033%%-12345X' >"$work/pjl.prt"
 expect 0 "skipped PJL job control (@PJL lines) (3 times): read past, not printed" -- "$work/pjl.prt"
