@@ -171,6 +171,7 @@ void PageModel::FixCursorLine() {
 }
 
 void PageModel::NewPageLayout() {
+  logicalWidth_ = LogicalWidth();
   leftMargin_ = 0;
   rightMargin_ = LogicalWidth();
   topMargin_ = LogicalLength() >= kHalfInch ? kHalfInch : 0;
@@ -190,6 +191,7 @@ void PageModel::Reset() {
   vmi_ = kDefaultVmi;
   font_ = FontSelection{};
   hmi_ = kUnitsPerInch / kDefaultPitch;
+  ++fontChanges_;
   perforationSkip_ = true;
   lineTermination_ = 0;
   unitOfMeasure_ = 300;
@@ -211,6 +213,7 @@ PrintEnvironment PageModel::Environment() const {
 
 void PageModel::RestoreEnvironment(const PrintEnvironment& e) {
   font_ = e.font;
+  ++fontChanges_;
   vmi_ = e.vmi;
   hmi_ = e.hmi;
   // Margins set for another page size or orientation do not come back.
@@ -363,6 +366,7 @@ void PageModel::SetHmi(double oneHundredTwentieths) {
   const double hmi = oneHundredTwentieths * kUnitsPerInch / 120;
   if (hmi < 0 || hmi > LogicalWidth()) return;
   hmi_ = hmi;
+  ++fontChanges_;
 }
 
 void PageModel::SetPitchMode(int code) {
@@ -477,11 +481,12 @@ void PageModel::PrintCharacter(char32_t code) {
     c.code = code;
     c.hmi = hmi_;
     c.font = font_;
+    c.fontChanges = fontChanges_;
     c.underline = underline_;
     sink_.Place(c);
   }
   // The cursor goes no further than the logical page's right edge.
-  x_ = std::min(x_ + hmi_, LogicalWidth());
+  x_ = std::min(x_ + hmi_, logicalWidth_);
 }
 
 void PageModel::Space() { PrintCharacter(U' '); }
@@ -497,26 +502,32 @@ void PageModel::SetFontPitch(double charactersPerInch) {
   if (charactersPerInch <= 0) return;
   font_.pitch = charactersPerInch;
   hmi_ = kUnitsPerInch / charactersPerInch;
+  ++fontChanges_;
 }
 
 void PageModel::SetFontHeight(double points) {
   if (points > 0 && points <= 999.75) font_.height = points;
+  ++fontChanges_;
 }
 
 void PageModel::SetFontStyle(int style) {
   if (style >= 0) font_.style = style;
+  ++fontChanges_;
 }
 
 void PageModel::SetFontWeight(int weight) {
   if (weight >= -7 && weight <= 7) font_.weight = weight;
+  ++fontChanges_;
 }
 
 void PageModel::SetFontSpacing(int spacing) {
   if (spacing == 0 || spacing == 1) font_.spacing = spacing;
+  ++fontChanges_;
 }
 
 void PageModel::SetTypeface(int typeface) {
   if (typeface >= 0) font_.typeface = typeface;
+  ++fontChanges_;
 }
 
 // --- rectangles ----------------------------------------------------------

@@ -61,6 +61,9 @@ struct PlacedCharacter {
   char32_t code = 0;  // ' ' for a space that is only underlined
   double hmi = 0;     // width of the cell
   FontSelection font;
+  // Counts changes of font or HMI: the same count, the same font and HMI
+  // as the character before, so a sink need not compare them.
+  unsigned fontChanges = 0;
   bool underline = false;
 };
 
@@ -231,6 +234,7 @@ class PageModel {
   double topMargin_ = 0;
   double textBottom_ = 0;
   bool perforationSkip_ = true;
+  double logicalWidth_ = 0;  // of the paper and orientation in force
   double leftMargin_ = 0;
   double rightMargin_ = 0;
   double x_ = 0;
@@ -249,6 +253,7 @@ class PageModel {
   double unitOfMeasure_ = 300;
   bool underline_ = false;
   FontSelection font_;
+  unsigned fontChanges_ = 1;
   // Rectangles.
   double rectangleWidth_ = 0;
   double rectangleHeight_ = 0;

@@ -238,6 +238,10 @@ void PageRenderer::StartPage(const PageFrame& frame) {
   cairo_translate(cr_, frame.logicalLeft, 0);
   SetInk(1);
   batch_ = Batch{};
+  // The printable area on the logical page, the same on every edge, so a
+  // page turned half round changes nothing.
+  printable_ = Box{inset - frame.logicalLeft, frame.physicalWidth - inset - frame.logicalLeft, inset,
+                   frame.physicalLength - inset};
 }
 
 // Ink as a share of full coverage. On the grey PNG page the surface's
@@ -260,21 +264,18 @@ void PageRenderer::SetInk(double ink) {
   cairo_set_source_rgb(cr_, grey, grey, grey);
 }
 
-// Whether any of a box on the logical page lies inside the printable area
-// (the same on every edge, so a page turned half round changes nothing).
+// Whether any of a box on the logical page lies inside the printable area.
 bool PageRenderer::Visible(double x, double top, double width, double height) const {
-  const double inset = frame_.printableInset;
-  const double left = frame_.logicalLeft + x;
-  return left + width > inset && left < frame_.physicalWidth - inset && top + height > inset &&
-         top < frame_.physicalLength - inset;
+  return x + width > printable_.left && x < printable_.right && top + height > printable_.top &&
+         top < printable_.bottom;
 }
 
-unsigned long PageRenderer::GlyphIndex(cairo_font_face_t* face, char32_t code) {
-  int which = 0;
-  for (; which < 4; ++which)
-    if (fonts_.Face(which & 1, which & 2) == face) break;
-  auto& cache = glyphCache_[which & 3];
-  if (auto it = cache.find(code); it != cache.end()) return it->second;
+unsigned long PageRenderer::GlyphIndex(int face, char32_t code) {
+  // Most characters are below 256: those are looked up in a table, the
+  // rest in a map; both hold the index plus one, 0 for not yet known.
+  if (code < 256 && lowGlyphs_[face][code]) return lowGlyphs_[face][code] - 1;
+  if (code >= 256)
+    if (auto it = glyphCache_[face].find(code); it != glyphCache_[face].end()) return it->second;
   std::string utf8;
   AppendUtf8(utf8, code);
   cairo_glyph_t* glyphs = nullptr;
@@ -286,7 +287,10 @@ unsigned long PageRenderer::GlyphIndex(cairo_font_face_t* face, char32_t code) {
       count == 1)
     index = glyphs[0].index;
   cairo_glyph_free(glyphs);
-  cache.emplace(code, index);
+  if (code < 256)
+    lowGlyphs_[face][code] = static_cast<std::uint32_t>(index + 1);
+  else
+    glyphCache_[face].emplace(code, index);
   return index;
 }
 
@@ -294,11 +298,23 @@ unsigned long PageRenderer::GlyphIndex(cairo_font_face_t* face, char32_t code) {
 // the printer scales it (an em whose advance is one character at that
 // pitch); Line Printer keeps its point size and is condensed to the HMI,
 // and a proportional selection, drawn in this fixed face, is fitted to it.
+// Worked out again only when the font or the HMI changes.
 void PageRenderer::Place(const PlacedCharacter& c) {
   if (dropping_) return;
-  const bool fromPitch = c.font.spacing == 0 && c.font.typeface != kLinePrinterTypeface && c.font.pitch > 0;
-  const double em = fromPitch ? kUnitsPerInch / c.font.pitch / fonts_.AdvancePerEm() : c.font.height * kUnitsPerPoint;
-  if (!Visible(c.x, c.y - kCellAbove * em, c.hmi, (kCellAbove + kCellBelow) * em)) return;
+  if (c.fontChanges != placed_.fontChanges) {
+    const FontSelection& f = c.font;
+    const bool fromPitch = f.spacing == 0 && f.typeface != kLinePrinterTypeface && f.pitch > 0;
+    placed_.fontChanges = c.fontChanges;
+    placed_.em = fromPitch ? kUnitsPerInch / f.pitch / fonts_.AdvancePerEm() : f.height * kUnitsPerPoint;
+    placed_.across = fromPitch ? placed_.em : c.hmi / fonts_.AdvancePerEm();
+    placed_.faceIndex = (f.Bold() ? 1 : 0) + (f.Italic() ? 2 : 0);
+    placed_.above = kCellAbove * placed_.em;
+    placed_.below = kCellBelow * placed_.em;
+  }
+  // Left out when the whole cell lies on the unprintable border.
+  if (c.x + c.hmi <= printable_.left || c.x >= printable_.right || c.y + placed_.below <= printable_.top ||
+      c.y - placed_.above >= printable_.bottom)
+    return;
   if (c.underline) {
     if (underlines_.size() + 3 > underlines_.capacity()) Flush();
     underlines_.push_back(c.x);
@@ -306,19 +322,19 @@ void PageRenderer::Place(const PlacedCharacter& c) {
     underlines_.push_back(c.hmi);
   }
   if (c.code == U' ') return;
-  cairo_font_face_t* face = fonts_.Face(c.font.Bold(), c.font.Italic());
-  const double across = fromPitch ? em : c.hmi / fonts_.AdvancePerEm();
-  if (face != batch_.face || em != batch_.em || across != batch_.across || glyphs_.size() >= kBatchLimit) {
+  cairo_font_face_t* face = fonts_.Face(placed_.faceIndex & 1, placed_.faceIndex & 2);
+  if (face != batch_.face || placed_.em != batch_.em || placed_.across != batch_.across ||
+      glyphs_.size() >= kBatchLimit) {
     Flush();
-    batch_ = Batch{face, em, across};
+    batch_ = Batch{face, placed_.em, placed_.across};
     cairo_set_font_face(cr_, face);
     cairo_matrix_t matrix;
-    cairo_matrix_init_scale(&matrix, across, em);
+    cairo_matrix_init_scale(&matrix, placed_.across, placed_.em);
     cairo_set_font_matrix(cr_, &matrix);
   }
   const std::size_t before = text_.size();
   AppendUtf8(text_, c.code);
-  glyphs_.push_back(cairo_glyph_t{GlyphIndex(face, c.code), c.x, c.y});
+  glyphs_.push_back(cairo_glyph_t{GlyphIndex(placed_.faceIndex, c.code), c.x, c.y});
   clusters_.push_back(cairo_text_cluster_t{static_cast<int>(text_.size() - before), 1});
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 #include <cairo.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -79,7 +80,7 @@ class PageRenderer : public PageSink {
   void Flush();
   void SetInk(double ink);
   bool Visible(double x, double top, double width, double height) const;
-  unsigned long GlyphIndex(cairo_font_face_t* face, char32_t code);
+  unsigned long GlyphIndex(int face, char32_t code);
   void Fail(const std::string& what, int errorNumber);
   static cairo_status_t WriteBytes(void* closure, const unsigned char* data, unsigned int length);
 
@@ -96,12 +97,25 @@ class PageRenderer : public PageSink {
   int pagesWritten_ = 0;
   std::string failure_;
 
+  // What the last character's font and HMI make of it.
+  struct Placed {
+    unsigned fontChanges = 0;  // the model's count starts at 1
+    double em = 0, across = 0;
+    double above = 0, below = 0;
+    int faceIndex = 0;
+  };
+  struct Box {
+    double left = 0, right = 0, top = 0, bottom = 0;
+  };
+  Placed placed_;
+  Box printable_;
   Batch batch_;
   std::vector<cairo_glyph_t> glyphs_;
   std::vector<cairo_text_cluster_t> clusters_;
   std::string text_;
   std::vector<double> underlines_;  // x, y, width of each underlined cell
   std::unordered_map<char32_t, unsigned long> glyphCache_[4];
+  std::uint32_t lowGlyphs_[4][256] = {};
   std::vector<unsigned char> rasterDots_;  // a strip in cairo's 1-bit form
 };
 

@@ -130,7 +130,17 @@ void PclInterpreter::Skip(const std::string& name, const char* reason) {
 
 // --- text ----------------------------------------------------------------
 
+void PclInterpreter::SelectSymbolSet(SymbolSet set) {
+  symbolSet_ = set;
+  for (int b = 0; b < 256; ++b) characters_[b] = CharacterOf(set, static_cast<std::uint8_t>(b));
+}
+
 void PclInterpreter::Text(std::uint8_t byte) {
+  // Printable text in PCL is the bulk of a stream.
+  if (byte > 0x20 && mode_ == Mode::kPcl && !defining_ && !model_.RasterActive()) {
+    model_.PrintCharacter(characters_[byte]);
+    return;
+  }
   if (defining_) {
     Record(kTextEvent, &byte, 1);
     return;
@@ -155,7 +165,7 @@ void PclInterpreter::PclText(std::uint8_t byte) {
     default: break;
   }
   // Other control codes (SO, SI, NUL ...) print nothing.
-  model_.PrintCharacter(CharacterOf(symbolSet_, byte));
+  model_.PrintCharacter(characters_[byte]);
 }
 
 // After the universal exit a line starting "@PJL" is job control, up to
@@ -200,7 +210,7 @@ void PclInterpreter::LeavePjl() {
 
 void PclInterpreter::UniversalExit() {
   model_.Reset();
-  symbolSet_ = SymbolSet::kRoman8;
+  SelectSymbolSet(SymbolSet::kRoman8);
   mode_ = Mode::kPjl;
   pjlLine_.clear();
 }
@@ -220,7 +230,7 @@ void PclInterpreter::Escape(std::uint8_t command) {
   switch (command) {
     case 'E':
       model_.Reset();
-      symbolSet_ = SymbolSet::kRoman8;
+      SelectSymbolSet(SymbolSet::kRoman8);
       for (auto it = macros_.begin(); it != macros_.end();)
         it = it->second.permanent ? std::next(it) : macros_.erase(it);
       return;
@@ -271,7 +281,7 @@ void PclInterpreter::Command(const PclCommand& c) {
   if (c.parameterized == '(' && c.group == 0 && c.parameter != 'X') {
     SymbolSet set;
     if (SymbolSetById(c.value.number, c.parameter, set)) {
-      symbolSet_ = set;
+      SelectSymbolSet(set);
     } else {
       char name[32];
       std::snprintf(name, sizeof name, "ESC(%g%c", c.value.number, c.parameter);
@@ -329,7 +339,7 @@ void PclInterpreter::Data(const PclCommand& command, std::span<const std::uint8_
   }
   if (!command.Is('&', 'p', 'X')) return;  // fonts, patterns ...: not drawn
   // Transparent data: every byte is a character, control codes included.
-  for (std::uint8_t b : bytes) model_.PrintCharacter(CharacterOf(symbolSet_, b));
+  for (std::uint8_t b : bytes) model_.PrintCharacter(characters_[b]);
 }
 
 void PclInterpreter::Malformed(std::uint8_t) { ++malformed_; }
@@ -441,7 +451,7 @@ void PclInterpreter::RunMacro(int id, bool call) {
   --macroDepth_;
   if (call) {
     model_.RestoreEnvironment(saved);
-    symbolSet_ = savedSet;
+    SelectSymbolSet(savedSet);
   }
 }
 

@@ -24,7 +24,10 @@ namespace dovrin::preview {
 
 class PclInterpreter : public PclEvents {
  public:
-  explicit PclInterpreter(PageModel& model) : model_(model) { rowData_.reserve(kMaxRowTransfer); }
+  explicit PclInterpreter(PageModel& model) : model_(model) {
+    rowData_.reserve(kMaxRowTransfer);
+    SelectSymbolSet(SymbolSet::kRoman8);
+  }
 
   void Text(std::uint8_t byte) override;
   void Escape(std::uint8_t command) override;
@@ -56,6 +59,7 @@ class PclInterpreter : public PclEvents {
   static constexpr std::size_t kMacroRunBudget = 32 << 20;
 
   void Skip(const std::string& name, const char* reason = nullptr);
+  void SelectSymbolSet(SymbolSet set);
   void PclText(std::uint8_t byte);
   void PjlText(std::uint8_t byte);
   void LeavePjl();
@@ -67,6 +71,7 @@ class PclInterpreter : public PclEvents {
 
   PageModel& model_;
   SymbolSet symbolSet_ = SymbolSet::kRoman8;
+  char32_t characters_[256] = {};  // of each byte in the set in force
   std::map<std::string, long> skipped_;
   std::map<std::string, const char*> reasons_;
   long malformed_ = 0;

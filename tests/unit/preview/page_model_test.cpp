@@ -300,7 +300,9 @@ TEST(PageModelInkTest, WhereThePrinterPutsEachCharacter) {
     ASSERT_EQ(placed.size(), c.baselines.size());
     for (std::size_t i = 0; i < placed.size(); ++i) {
       EXPECT_NEAR(placed[i].y / kInch, c.baselines[i], 1e-6) << "character " << i;
-      if (!c.lefts.empty()) EXPECT_NEAR(placed[i].x / kInch, c.lefts[i], 1e-6) << "character " << i;
+      if (!c.lefts.empty()) {
+        EXPECT_NEAR(placed[i].x / kInch, c.lefts[i], 1e-6) << "character " << i;
+      }
     }
   }
 }
@@ -344,7 +346,9 @@ TEST(PageModelInkTest, DovrinFirstLineOnFirstAndLaterPages) {
         for (const auto& page : printer.sink.pages) {
           const auto& chars = page.characters;
           ASSERT_EQ(chars.size(), heading ? 3u : 2u);
-          if (heading) EXPECT_NEAR(chars[0].y / kInch, headingLine, 1e-6);
+          if (heading) {
+            EXPECT_NEAR(chars[0].y / kInch, headingLine, 1e-6);
+          }
           EXPECT_NEAR(chars[heading ? 1 : 0].y / kInch, firstRow, 1e-6);
           EXPECT_NEAR(chars[heading ? 2 : 1].y / kInch, firstRow + line, 1e-6);
           // The left margin is 4 columns of the HMI in force where it is
@@ -382,7 +386,7 @@ TEST(PageModelInkTest, RectanglesCornersAndFills) {
     SCOPED_TRACE(c.name);
     Printer printer;
     printer.Feed(c.bytes);
-    const double x0 = printer.model.X(), y0 = printer.model.Y();
+    const double x0 = printer.model.X();
     printer.model.EndOfStream();
     ASSERT_EQ(printer.sink.pages.size(), 1u);
     ASSERT_EQ(printer.sink.pages[0].rectangles.size(), 1u);
