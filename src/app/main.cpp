@@ -11,7 +11,7 @@
 #include "app/terminal_check.h"
 
 int main(int argc, char** argv) {
-  if (dovrin::AnswerInformationRequest(argc, argv, "dovrin")) return 0;
+  if (int status; dovrin::AnswerInformationRequest(argc, argv, "dovrin", status)) return status;
   if (!dovrin::HaveTerminal()) {
     std::fprintf(stderr, "dovrin: cannot start: it needs a terminal of at least 80 columns and 25 lines\n");
     return 1;

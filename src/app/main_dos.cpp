@@ -13,7 +13,7 @@
 #include "screenio/wsio.h"
 
 int main(int argc, char** argv) {
-  if (dovrin::AnswerInformationRequest(argc, argv, "dovrin-dos")) return 0;
+  if (int status; dovrin::AnswerInformationRequest(argc, argv, "dovrin-dos", status)) return status;
   if (!dovrin::HaveTerminal()) {
     std::fprintf(stderr, "dovrin-dos: cannot start: it needs a terminal of at least 80 columns and 25 lines\n");
     return 1;

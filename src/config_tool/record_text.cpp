@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -244,6 +245,24 @@ std::string ShowRecord(const ConfigurationRecord& record) {
   return out;
 }
 
+bool TakeValue(const RecordField& f, std::string_view shown, std::string& bytes, std::string& problem) {
+  std::string reason;
+  if (!DecodeValue(shown, bytes, reason)) {
+    problem = f.name + ": " + reason;
+    return false;
+  }
+  if (bytes.size() > f.width) {
+    problem = f.name + " holds at most " + Plural(f.width) + ", the value has " + std::to_string(bytes.size());
+    return false;
+  }
+  bytes.resize(f.width, ' ');
+  if (!IsAllowed(f.allowed, bytes)) {
+    problem = f.name + " is \"" + ShowValue(bytes) + "\"; allowed: " + AllowedValues(f.allowed);
+    return false;
+  }
+  return true;
+}
+
 bool BuildRecord(std::string_view text, ConfigurationRecord& record, std::vector<std::string>& errors) {
   const std::vector<RecordField>& fields = RecordFields();
   std::map<std::string, std::size_t> index;
@@ -298,22 +317,83 @@ bool BuildRecord(std::string_view text, ConfigurationRecord& record, std::vector
     // message says what is wrong, "missing" would only mislead.
     givenOn[found->second] = number;
     std::string bytes, problem;
-    if (!DecodeValue(line.substr(open + 1, close - open - 1), bytes, problem)) {
-      errors.push_back(at + f.name + ": " + problem);
+    if (!TakeValue(f, line.substr(open + 1, close - open - 1), bytes, problem)) {
+      errors.push_back(at + problem);
       continue;
     }
-    if (bytes.size() > f.width) {
-      errors.push_back(at + f.name + " holds at most " + Plural(f.width) + ", the value has " +
-                       std::to_string(bytes.size()));
-      continue;
-    }
-    built.replace(f.offset, bytes.size(), bytes);
+    built.replace(f.offset, f.width, bytes);
   }
   for (std::size_t i = 0; i < fields.size(); ++i)
     if (givenOn[i] == 0) errors.push_back(fields[i].name + " is missing");
   if (errors.size() != firstError) return false;
   std::memcpy(record.Bytes(), built.data(), kRecordLength);
   return true;
+}
+
+bool SetFields(const std::vector<std::string>& assignments, ConfigurationRecord& record,
+               std::vector<std::string>& errors) {
+  const std::vector<RecordField>& fields = RecordFields();
+  std::string changed(record.Bytes(), kRecordLength);
+  std::vector<bool> given(fields.size(), false);
+  const std::size_t firstError = errors.size();
+  for (const std::string& word : assignments) {
+    const std::size_t equals = word.find('=');
+    if (equals == std::string::npos) {
+      errors.push_back(word + ": expected NAME=VALUE");
+      continue;
+    }
+    const std::string name = word.substr(0, equals);
+    std::size_t i = 0;
+    while (i < fields.size() && fields[i].name != name) ++i;
+    if (i == fields.size()) {
+      errors.push_back(word + ": no field is named \"" + name + "\"");
+      continue;
+    }
+    if (given[i]) {
+      errors.push_back(word + ": " + name + " is given again");
+      continue;
+    }
+    given[i] = true;
+    std::string bytes, problem;
+    if (!TakeValue(fields[i], std::string_view(word).substr(equals + 1), bytes, problem)) {
+      errors.push_back(word + ": " + problem);
+      continue;
+    }
+    changed.replace(fields[i].offset, fields[i].width, bytes);
+  }
+  if (errors.size() != firstError) return false;
+  std::memcpy(record.Bytes(), changed.data(), kRecordLength);
+  return true;
+}
+
+std::vector<std::string> DescribeShortRecord(std::size_t length) {
+  std::vector<std::string> lines;
+  if (length >= kRecordLength) return lines;
+  lines.push_back("the record is " + std::to_string(length) + " of " + std::to_string(kRecordLength) +
+                  " characters; the program reads the rest as spaces");
+  const std::vector<RecordField>& fields = RecordFields();
+  std::size_t first = fields.size(), count = 0;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const RecordField& f = fields[i];
+    if (f.offset < length && length < f.offset + f.width)
+      lines.push_back(f.name + " is cut after " + std::to_string(length - f.offset) + " of its " + Plural(f.width));
+    if (f.offset >= length) {
+      if (first == fields.size()) first = i;
+      ++count;
+    }
+  }
+  if (count == 1) lines.push_back("missing: " + fields[first].name);
+  if (count > 1)
+    lines.push_back("missing: " + fields[first].name + " to " + fields.back().name + " (" + std::to_string(count) +
+                    " fields)");
+  return lines;
+}
+
+std::string StatusWords(int error) {
+  const StatusText status(FileStatus::FromErrno(error));
+  // The status holds the error number up to 255; a larger one is not named.
+  if (error <= 0 || error >= 255) return std::string("file status ") + status.c;
+  return std::string("file status ") + status.c + " (" + std::strerror(error) + ")";
 }
 
 std::vector<std::string> CheckRecord(const ConfigurationRecord& record) {
@@ -329,7 +409,7 @@ std::vector<std::string> CheckRecord(const ConfigurationRecord& record) {
   return findings;
 }
 
-bool ReadRecordFile(const std::string& path, ConfigurationRecord& record, std::string& error) {
+bool ReadRecordFile(const std::string& path, RecordFile& file, std::string& error) {
   // The program's own reader takes a name of at most 52 characters; opened
   // here and handed over by descriptor, a path of any length is read by
   // exactly the rules the program applies. Opened without waiting: a FIFO
@@ -337,26 +417,31 @@ bool ReadRecordFile(const std::string& path, ConfigurationRecord& record, std::s
   // it as a configuration file, and so does the reader below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
+    error = path + ": cannot be opened: " + StatusWords(errno);
     return false;
   }
-  LineInput file("XELCNF", kRecordLength);
-  file.nameField.Assign("/dev/fd/" + std::to_string(fd));
-  FileStatus status = file.OpenOrdinaryInput();
+  LineInput reader("XELCNF", kRecordLength);
+  reader.nameField.Assign("/dev/fd/" + std::to_string(fd));
+  FileStatus status = reader.OpenOrdinaryInput();
   char line[kRecordLength];
-  if (status.Ok()) status = file.ReadRecord(line);
-  file.Close();
+  if (status.Ok()) status = reader.ReadRecord(line);
+  const std::size_t length = reader.LastRecordLength();
+  reader.Close();
   ::close(fd);
+  file = RecordFile{};
   if (status.AtEnd()) {
-    error = path + ": the file is empty: it holds no record";
-    return false;
+    file.empty = true;
+    std::memset(file.record.Bytes(), ' ', kRecordLength);
+    return true;
   }
   if (!status.Ok()) {
-    const Text<80> message = FileErrorMessage("XELCNF", status);
-    error = path + ": cannot be read: " + std::string(message.Trimmed().substr(std::strlen("Error on file ")));
+    error = path + ": cannot be read: " +
+            (status.SystemError() ? StatusWords(static_cast<unsigned char>(status.code[1]))
+                                  : "file status " + std::string(StatusText(status).c));
     return false;
   }
-  std::memcpy(record.Bytes(), line, kRecordLength);
+  std::memcpy(file.record.Bytes(), line, kRecordLength);
+  file.length = std::min(length, kRecordLength);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "preview/page_model.h"
 #include "preview/page_renderer.h"
 #include "preview/pcl_interpreter.h"
@@ -23,6 +24,8 @@ namespace {
 using namespace dovrin::preview;
 
 constexpr std::size_t kBlock = 64 * 1024;
+constexpr const char* kProgram = "dovrin-preview";
+constexpr int kFailed = 1;
 
 void Say(const std::string& text) { std::fprintf(stderr, "dovrin-preview: %s\n", text.c_str()); }
 
@@ -104,17 +107,11 @@ int Run(const PreviewOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
   PreviewOptions options;
   std::string error;
-  if (!ParseArguments(arguments, options, error)) {
-    Say(error);
-    std::fputs(kUsage, stderr);
-    return 1;
-  }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (!ParseArguments(dovrin::CommandWords(argc, argv), options, error))
+    return dovrin::UsageError(kProgram, kUsageLine, error);
+  if (options.help) return dovrin::Answer(kProgram, std::string(kUsageLine) + kHelpText, kFailed);
+  if (options.version) return dovrin::Answer(kProgram, dovrin::VersionText(kProgram), kFailed);
   return Run(options);
 }

@@ -5,19 +5,44 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "platform/command_line.h"
+
 namespace dovrin::preview {
 
-const char* const kUsage =
-    "usage: dovrin-preview [-o OUT] [--paper letter|a4] [--dpi N] [--max-pages N] [STREAM|-]\n"
-    "Renders a printer stream as the pages the printer would print: a PDF\n"
-    "(OUT, default the stream's name with .pdf; \"-\" for standard output), or\n"
-    "one PNG per page when OUT ends in .png and holds a page number such as\n"
-    "page%02d.png. At most --max-pages pages are written (default 10000).\n";
+const char* const kUsageLine = "Usage: dovrin-preview [OPTION]... [STREAM|-]\n";
+
+const char* const kHelpText =
+    "Renders a printer stream as the pages the printer would print: a PDF, or\n"
+    "one PNG per page. STREAM is a file, or \"-\" (the default) for standard\n"
+    "input.\n"
+    "\n"
+    "  -o, --output=OUT     the PDF (default: the stream's name with .pdf; \"-\" for\n"
+    "                       standard output), or PNG pages when OUT ends in .png\n"
+    "                       and holds one page number, such as page%02d.png\n"
+    "      --paper=letter|a4  the paper until the stream asks for one (letter)\n"
+    "      --dpi=N          the PNG resolution, 10 to 1200 (100)\n"
+    "      --max-pages=N    pages written at most, 1 to 1000000 (10000)\n"
+    "      --help           show this text and end\n"
+    "      --version        show the version and end\n"
+    "\n"
+    "Exit status: 0 the pages written, 1 a stream that cannot be read or an\n"
+    "output that cannot be written, 2 a wrong command line. See dovrin-preview(1).\n";
 
 namespace {
 
 constexpr double kLowestDpi = 10;
 constexpr double kHighestDpi = 1200;
+
+enum class Option { kHelp, kVersion, kOutput, kPaper, kDpi, kMaxPages };
+
+constexpr OptionSpec kOptions[] = {
+    {"help", 'h', false, static_cast<int>(Option::kHelp)},
+    {"version", 0, false, static_cast<int>(Option::kVersion)},
+    {"output", 'o', true, static_cast<int>(Option::kOutput)},
+    {"paper", 0, true, static_cast<int>(Option::kPaper)},
+    {"dpi", 0, true, static_cast<int>(Option::kDpi)},
+    {"max-pages", 0, true, static_cast<int>(Option::kMaxPages)},
+};
 
 bool EndsWithPng(const std::string& name) {
   return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".png") == 0;
@@ -86,80 +111,64 @@ std::string PageFileName(const std::string& pattern, int page) {
 
 bool ParseArguments(const std::vector<std::string>& arguments, PreviewOptions& options, std::string& error) {
   options = PreviewOptions{};
+  std::vector<CommandWord> words;
+  if (!ScanCommandLine(arguments, kOptions, words, error)) return false;
   bool haveInput = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string a = arguments[i];
-    // "--max-pages=N" is "--max-pages N".
-    std::string attached;
-    bool hasAttached = false;
-    if (const std::size_t eq = a.find('='); a.rfind("--max-pages=", 0) == 0 && eq != std::string::npos) {
-      attached = a.substr(eq + 1);
-      a = a.substr(0, eq);
-      hasAttached = true;
-    }
-    auto value = [&](std::string& into) {
-      if (hasAttached) {
-        into = attached;
-        return true;
-      }
-      if (i + 1 >= arguments.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      into = arguments[++i];
-      return true;
-    };
-    if (a == "-h" || a == "--help") {
-      options.help = true;
-      return true;
-    }
-    if (a == "-o" || a == "--output") {
-      if (!value(options.output)) return false;
-      if (options.output.empty()) {
-        error = "the output name is empty";
-        return false;
-      }
-    } else if (a == "--paper") {
-      std::string paper;
-      if (!value(paper)) return false;
-      if (strcasecmp(paper.c_str(), "letter") == 0) {
-        options.paper = Paper::kLetter;
-      } else if (strcasecmp(paper.c_str(), "a4") == 0) {
-        options.paper = Paper::kA4;
-      } else {
-        error = "--paper takes letter or a4, not \"" + paper + "\"";
-        return false;
-      }
-    } else if (a == "--dpi") {
-      std::string dpi;
-      if (!value(dpi)) return false;
-      char* end = nullptr;
-      const double n = std::strtod(dpi.c_str(), &end);
-      if (dpi.empty() || *end != '\0' || !(n >= kLowestDpi && n <= kHighestDpi)) {
-        error = "--dpi takes a number from 10 to 1200, not \"" + dpi + "\"";
-        return false;
-      }
-      options.dpi = n;
-    } else if (a == "--max-pages") {
-      std::string pages;
-      if (!value(pages)) return false;
-      char* end = nullptr;
-      const long n = std::strtol(pages.c_str(), &end, 10);
-      if (pages.empty() || *end != '\0' || n < 1 || n > 1000000) {
-        error = "--max-pages takes a number from 1 to 1000000, not \"" + pages + "\"";
-        return false;
-      }
-      options.maxPages = static_cast<int>(n);
-    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-      error = "unknown option " + a;
-      return false;
-    } else {
+  for (const CommandWord& w : words) {
+    const std::string& a = w.written;
+    if (w.option == nullptr) {
       if (haveInput) {
-        error = "one stream at a time (" + options.input + " and " + a + ")";
+        error = "one stream at a time (" + options.input + " and " + w.value + ")";
         return false;
       }
-      options.input = a;
+      options.input = w.value;
       haveInput = true;
+      continue;
+    }
+    switch (static_cast<Option>(w.option->id)) {
+      case Option::kHelp:
+        options.help = true;
+        return true;
+      case Option::kVersion:
+        options.version = true;
+        return true;
+      case Option::kOutput:
+        options.output = w.value;
+        if (options.output.empty()) {
+          error = "the output name is empty";
+          return false;
+        }
+        break;
+      case Option::kPaper:
+        if (strcasecmp(w.value.c_str(), "letter") == 0) {
+          options.paper = Paper::kLetter;
+        } else if (strcasecmp(w.value.c_str(), "a4") == 0) {
+          options.paper = Paper::kA4;
+        } else {
+          error = a + " takes letter or a4, not \"" + w.value + "\"";
+          return false;
+        }
+        break;
+      case Option::kDpi: {
+        char* end = nullptr;
+        const double n = std::strtod(w.value.c_str(), &end);
+        if (w.value.empty() || *end != '\0' || !(n >= kLowestDpi && n <= kHighestDpi)) {
+          error = a + " takes a number from 10 to 1200, not \"" + w.value + "\"";
+          return false;
+        }
+        options.dpi = n;
+        break;
+      }
+      case Option::kMaxPages: {
+        char* end = nullptr;
+        const long n = std::strtol(w.value.c_str(), &end, 10);
+        if (w.value.empty() || *end != '\0' || n < 1 || n > 1000000) {
+          error = a + " takes a number from 1 to 1000000, not \"" + w.value + "\"";
+          return false;
+        }
+        options.maxPages = static_cast<int>(n);
+        break;
+      }
     }
   }
   if (!haveInput) options.input = "-";

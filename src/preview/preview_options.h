@@ -18,6 +18,7 @@ struct PreviewOptions {
   double dpi = 100;    // PNG resolution
   int maxPages = kDefaultMaxPages;  // pages written at most
   bool help = false;
+  bool version = false;
 };
 
 // False, with a message for the user, for a command line that cannot run.
@@ -27,6 +28,8 @@ bool ParseArguments(const std::vector<std::string>& arguments, PreviewOptions& o
 // or "%03d" ("%%" stands for "%").
 std::string PageFileName(const std::string& pattern, int page);
 
-extern const char* const kUsage;
+// The usage line (shown with a usage error too) and the rest of --help.
+extern const char* const kUsageLine;
+extern const char* const kHelpText;
 
 }  // namespace dovrin::preview

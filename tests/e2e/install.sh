@@ -69,6 +69,92 @@ if [[ -x $BUILD_DIR/bin/dovrin-preview ]]; then
     && fail "dovrin-preview(1) introduces a picture it does not show"
 fi
 
+# The command-line convention, the same for every installed command: the
+# command, its arguments (STREAM is the stream printed above, OUT a scratch
+# name), the exit status, and a word the message or answer must hold.
+# Usage errors end with 2 and name the bad word; both forms of an option's
+# value are taken; dovrin ignores what is no --help or --version (and then,
+# with no terminal, cannot start).
+conventions=(
+  "dovrin|--help|0|Usage: dovrin "
+  "dovrin|--version|0|dovrin 1."
+  "dovrin|--bogus|1|needs a terminal"
+  "dovrin|-- --help|1|needs a terminal"
+  "dovrin-dos|--help|0|Usage: dovrin-dos "
+  "dovrin-dos|--version|0|dovrin-dos 1."
+  "dovrin-config|--help|0|Usage: dovrin-config "
+  "dovrin-config|--version|0|dovrin-config 1."
+  "dovrin-config|--bogus|2|unknown option --bogus"
+  "dovrin-config|bogus FILE|2|unknown command \"bogus\""
+  "dovrin-config|check|2|check needs a FILE"
+  "dovrin-config|build -o|2|option -o needs a value"
+  "dovrin-config|check --help=x|2|option --help takes no value"
+  "dovrin-config|show -o OUT FILE|2|-o belongs to build"
+  "dovrin-config|build --output=OUT TEXT|0|"
+  "dovrin-config|build --output OUT TEXT|0|"
+  "dovrin-config|build -oOUT TEXT|0|"
+  "dovrin-preview|--help|0|Usage: dovrin-preview "
+  "dovrin-preview|--version|0|dovrin-preview 1."
+  "dovrin-preview|--bogus STREAM|2|unknown option --bogus"
+  "dovrin-preview|--dpi=5 -o OUT.png STREAM|2|--dpi takes a number from 10 to 1200, not \"5\""
+  "dovrin-preview|STREAM STREAM|2|one stream at a time"
+  "dovrin-preview|--dpi=20 -o OUT%d.png STREAM|0|"
+  "dovrin-preview|--dpi 20 --paper=a4 --output OUT%d.png STREAM|0|"
+  "dovrin-preview|-oOUT.pdf -- STREAM|0|"
+  "dovrin-print|--help|0|Usage: dovrin-print "
+  "dovrin-print|--version|0|dovrin-print 1."
+  "dovrin-print|--bogus FILE|2|unknown option --bogus"
+)
+"$prefix/bin/dovrin-config" show "$work/XELCFG.CFG" >"$work/conventions.txt"
+for row in "${conventions[@]}"; do
+  IFS='|' read -r command arguments expected word <<<"$row"
+  [[ -x $prefix/bin/$command ]] || continue
+  rm -f "$work"/conv-out*
+  words=()
+  for argument in $arguments; do
+    argument=${argument//STREAM/$work/DOVRIN.PRT}
+    argument=${argument//OUT/$work/conv-out}
+    argument=${argument//TEXT/$work/conventions.txt}
+    words+=("${argument//FILE/$work/XELCFG.CFG}")
+  done
+  set +e
+  "$prefix/bin/$command" "${words[@]}" </dev/null >"$work/conv.out" 2>"$work/conv.err"
+  code=$?
+  set -e
+  [[ $code == "$expected" ]] || fail "$command $arguments ended with $code, not $expected: $(head -3 "$work/conv.err")"
+  if [[ $expected == 0 ]]; then
+    [[ -s $work/conv.err && $command != dovrin-preview ]] && fail "$command $arguments wrote to standard error: $(cat "$work/conv.err")"
+    [[ -z $word ]] || grep -qF -- "$word" "$work/conv.out" ||
+      fail "$command $arguments: no \"$word\" in $(head -3 "$work/conv.out")"
+    # What it was asked to write is there.
+    if [[ $arguments == *OUT* ]]; then
+      compgen -G "$work/conv-out*" >/dev/null || fail "$command $arguments wrote no output"
+    fi
+  else
+    [[ -s $work/conv.out ]] && fail "$command $arguments wrote to standard output"
+    grep -qF -- "$word" "$work/conv.err" || fail "$command $arguments: no \"$word\" in $(cat "$work/conv.err")"
+  fi
+  if [[ $expected == 2 ]]; then
+    grep -q "^Usage: $command " "$work/conv.err" || fail "$command $arguments: no usage line with the error"
+    grep -q "^$command: " "$work/conv.err" || fail "$command $arguments: the message does not name the command"
+  fi
+done
+# An answer that cannot be written is a failure, said on standard error.
+if [[ -w /dev/full ]]; then
+  for command in dovrin dovrin-dos dovrin-config dovrin-preview dovrin-print; do
+    [[ -x $prefix/bin/$command ]] || continue
+    for option in --help --version; do
+      set +e
+      "$prefix/bin/$command" "$option" >/dev/full 2>"$work/conv.err"
+      code=$?
+      set -e
+      [[ $code != 0 ]] || fail "$command $option >/dev/full ended with 0"
+      grep -q "^$command: cannot write to standard output: No space left on device" "$work/conv.err" ||
+        fail "$command $option >/dev/full: $(cat "$work/conv.err")"
+    done
+  done
+fi
+
 # Every manual page of man/ whose program is installed: installed itself,
 # with the sections every page has, within 80 columns, silent under both
 # man's and mandoc's checks, and speaking of the installed command only.

@@ -31,8 +31,8 @@ expect 1 "cannot write $work/no/p1.png" -- -o "$work/no/p%d.png" "$work/ok.prt"
 cp "$work/ok.prt" "$work/same.prt"
 expect 1 "is the stream itself" -- -o "$work/same.prt" "$work/same.prt"
 cmp -s "$work/ok.prt" "$work/same.prt" || fail "the stream was overwritten by its own output"
-expect 1 "usage: dovrin-preview" -- --paper b5 "$work/ok.prt"
-expect 1 "needs one page number" -- -o "$work/p.png" "$work/ok.prt"
+expect 2 "Usage: dovrin-preview" -- --paper b5 "$work/ok.prt"
+expect 2 "needs one page number" -- -o "$work/p.png" "$work/ok.prt"
 
 # Cut inside an escape sequence: rendered up to there, with a warning.
 printf '\033EHello\r\nWorld\033&l1' >"$work/cut.prt"
@@ -134,7 +134,7 @@ expect 0 "stopped at the page limit of 7 pages" -- --max-pages 7 "$work/feeds.pr
 [[ $(pages "$work/feeds.pdf") == 7 ]] || fail "--max-pages 7: $(pages "$work/feeds.pdf") pages"
 expect 0 "stopped at the page limit of 3 pages" -- --max-pages=3 --dpi 10 -o "$work/feed%d.png" "$work/feeds.prt"
 [[ -f $work/feed3.png && ! -e $work/feed4.png ]] || fail "--max-pages=3 wrote: $(ls "$work" | grep feed)"
-expect 1 "--max-pages takes a number" -- --max-pages 0 "$work/feeds.prt"
+expect 2 "--max-pages takes a number" -- --max-pages 0 "$work/feeds.prt"
 "$PREVIEW" "$work/feeds.prt" 2>"$work/err"
 [[ $(pages "$work/feeds.pdf") == 5000 ]] || fail "5000 form feeds under the default limit: $(pages "$work/feeds.pdf") pages"
 

@@ -1,6 +1,7 @@
 // dovrin-config's text form of the configuration record: show then build
-// gives the record back byte for byte, build refuses malformed lines by
-// number, check names each value the screens would not accept.
+// gives the record back byte for byte, build and set refuse malformed lines
+// and every value check refuses, by line or by assignment, check names each
+// value the screens would not accept and what a short record lacks.
 #include "config_tool/record_text.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,11 @@ const std::string kSample = std::string(DOVRIN_EXAMPLES) + "/XELCFG.CFG";
 std::string Bytes(const ConfigurationRecord& r) { return std::string(r.Bytes(), sizeof r); }
 
 ConfigurationRecord SampleRecord() {
-  ConfigurationRecord r;
+  RecordFile file;
   std::string error;
-  EXPECT_TRUE(ReadRecordFile(kSample, r, error)) << error;
-  return r;
+  EXPECT_TRUE(ReadRecordFile(kSample, file, error)) << error;
+  EXPECT_EQ(file.length, 1720u);
+  return file.record;
 }
 
 const RecordField& Field(const std::string& name) {
@@ -88,12 +90,35 @@ char RandomByte(std::mt19937& random) {
   }
 }
 
+// A value the screens accept for a checked field.
+std::string AllowedValue(Allowed allowed, std::mt19937& random) {
+  const int n = static_cast<int>(random() % 100);
+  switch (allowed) {
+    case Allowed::kYesNo: return n % 2 ? "Y" : "N";
+    case Allowed::kOneOrTwo: return std::to_string(1 + n % 2);
+    case Allowed::kOneToFour: return std::to_string(1 + n % 4);
+    case Allowed::kFontNumber: return (n % 20 < 9 ? "0" : "") + std::to_string(1 + n % 20);
+    case Allowed::kDiskOrPrinter: return n % 2 ? "D" : "P";
+    case Allowed::kPageLength: {
+      const std::string digits = std::to_string(2 + n);
+      return std::string(3 - digits.size(), '0') + digits;
+    }
+    case Allowed::kAnything: break;
+  }
+  return "";
+}
+
 TEST(RoundTrip, RandomRecordsComeBackByteForByteAndLoadAsThemselves) {
   std::mt19937 random(20261224);
   testing::TempDirectory dir;
   for (int round = 0; round < 300; ++round) {
     ConfigurationRecord record;
     for (const RecordField& f : RecordFields()) {
+      if (f.allowed != Allowed::kAnything) {
+        const std::string value = AllowedValue(f.allowed, random);
+        std::memcpy(record.Bytes() + f.offset, value.data(), f.width);
+        continue;
+      }
       // Some fields blank, some padded, some full.
       const std::size_t used = random() % 4 == 0 ? 0 : random() % (f.width + 1);
       for (std::size_t i = 0; i < f.width; ++i)
@@ -107,10 +132,10 @@ TEST(RoundTrip, RandomRecordsComeBackByteForByteAndLoadAsThemselves) {
 
     // What build writes is read back by the program's own reader unchanged.
     const std::string path = dir.Write("R.CFG", Bytes(built) + "\n");
-    ConfigurationRecord loaded;
+    RecordFile loaded;
     std::string error;
     ASSERT_TRUE(ReadRecordFile(path, loaded, error)) << error;
-    ASSERT_EQ(Bytes(loaded), Bytes(record));
+    ASSERT_EQ(Bytes(loaded.record), Bytes(record));
   }
 }
 
@@ -120,28 +145,34 @@ TEST(ReadRecordFile, ReadsTheFirstLineAsTheProgramDoes) {
     const char* what;
     std::string file;
     std::string expectedStart;  // the record's first characters; the rest is spaces
+    std::size_t length;         // the first line's, before the padding
+    bool empty;
   } cases[] = {
-      {"carriage returns dropped", "AB\r\nCD\n", "AB"},
-      {"a tab moves to the next multiple of 8", "A\tB", "A       B"},
-      {"Ctrl-Z ends the file", "AB\x1a" "CD", "AB"},
-      {"an ESC held as itself stays", "\x1b" "E", "\x1b" "E"},
-      {"characters beyond 1720 are not read", std::string(1725, 'z'), std::string(1720, 'z')},
+      {"carriage returns dropped", "AB\r\nCD\n", "AB", 2, false},
+      {"a tab moves to the next multiple of 8", "A\tB", "A       B", 9, false},
+      {"Ctrl-Z ends the file", "AB\x1a" "CD", "AB", 2, false},
+      {"an ESC held as itself stays", "\x1b" "E", "\x1b" "E", 2, false},
+      {"characters beyond 1720 are not read", std::string(1725, 'z'), std::string(1720, 'z'), 1720, false},
+      {"an empty first line is a record of spaces", "\nAB\n", "", 0, false},
+      {"an empty file holds no record", "", "", 0, true},
   };
   for (const Case& c : cases) {
-    ConfigurationRecord r;
+    RecordFile r;
     std::string error;
     ASSERT_TRUE(ReadRecordFile(dir.Write("C.CFG", c.file), r, error)) << c.what << ": " << error;
     std::string expected = c.expectedStart;
     expected.resize(1720, ' ');
-    EXPECT_EQ(Bytes(r), expected) << c.what;
+    EXPECT_EQ(Bytes(r.record), expected) << c.what;
+    EXPECT_EQ(r.length, c.length) << c.what;
+    EXPECT_EQ(r.empty, c.empty) << c.what;
   }
-  ConfigurationRecord r;
+  // What cannot be read is said with the status and the system's words.
+  RecordFile r;
   std::string error;
-  EXPECT_FALSE(ReadRecordFile(dir.Write("EMPTY.CFG", ""), r, error));
-  EXPECT_NE(error.find("empty"), std::string::npos) << error;
   EXPECT_FALSE(ReadRecordFile(dir.Path(), r, error));
-  EXPECT_NE(error.find("9/021"), std::string::npos) << error;
+  EXPECT_NE(error.find("file status 9/021 (Is a directory)"), std::string::npos) << error;
   EXPECT_FALSE(ReadRecordFile(dir.Path("MISSING.CFG"), r, error));
+  EXPECT_NE(error.find("file status 9/002 (No such file or directory)"), std::string::npos) << error;
 }
 
 TEST(ReadRecordFile, RefusesAFifoWithoutWaitingForAWriter) {
@@ -159,7 +190,7 @@ TEST(ReadRecordFile, RefusesAFifoWithoutWaitingForAWriter) {
       if (fd >= 0) ::close(fd);
     }
   });
-  ConfigurationRecord r;
+  RecordFile r;
   std::string error;
   EXPECT_FALSE(ReadRecordFile(fifo, r, error));
   done = true;
@@ -172,28 +203,31 @@ TEST(CheckRecord, TheSampleAndTheBuiltInRecordPass) {
   EXPECT_TRUE(CheckRecord(BuiltInConfigurationRecord()).empty());
 }
 
+// Values of the checked fields, and whether the screens refuse them.
+struct FieldValue {
+  const char* field;
+  const char* value;
+  bool refused;
+};
+const FieldValue kFieldValues[] = {
+    {"columns", "1", false},       {"columns", "3", true},        {"columns", "", true},
+    {"lpiCode", "4", false},       {"lpiCode", "0", true},        {"lpiCode", "5", true},
+    {"cpiCode", "1", false},       {"cpiCode", "A", true},        {"printHeading", "N", false},
+    {"printHeading", "y", true},   {"duplex", "X", true},         {"blankFileName", "", true},
+    {"stopBeforePrint", "Y", false}, {"stopBeforePrint", "n", true}, {"output", "P", false},
+    {"output", "d", true},         {"headingFont", "20", false},  {"headingFont", "21", true},
+    {"headingFont", "00", true},   {"detailFont", "1", true},     {"detailFont", " 1", true},
+    {"detailFont", "-1", true},    {"pageLength.1", "002", false}, {"pageLength.6", "130", false},
+    {"pageLength.6", "131", true}, {"pageLength.3", "001", true}, {"pageLength.2", "57", true},
+    {"pageLength.4", "0x9", true}, {"orientation", "Z", false},   {"columnDivider", " ", false},
+};
+
 TEST(CheckRecord, NamesEachValueTheScreensWouldNotAccept) {
-  struct Case {
-    const char* field;
-    const char* value;
-    bool reported;
-  } cases[] = {
-      {"columns", "1", false},       {"columns", "3", true},        {"columns", "", true},
-      {"lpiCode", "4", false},       {"lpiCode", "0", true},        {"lpiCode", "5", true},
-      {"cpiCode", "1", false},       {"cpiCode", "A", true},        {"printHeading", "N", false},
-      {"printHeading", "y", true},   {"duplex", "X", true},         {"blankFileName", "", true},
-      {"stopBeforePrint", "Y", false}, {"stopBeforePrint", "n", true}, {"output", "P", false},
-      {"output", "d", true},         {"headingFont", "20", false},  {"headingFont", "21", true},
-      {"headingFont", "00", true},   {"detailFont", "1", true},     {"detailFont", " 1", true},
-      {"detailFont", "-1", true},    {"pageLength.1", "002", false}, {"pageLength.6", "130", false},
-      {"pageLength.6", "131", true}, {"pageLength.3", "001", true}, {"pageLength.2", "57", true},
-      {"pageLength.4", "0x9", true}, {"orientation", "Z", false},   {"columnDivider", " ", false},
-  };
-  for (const Case& c : cases) {
+  for (const FieldValue& c : kFieldValues) {
     ConfigurationRecord r = SampleRecord();
     Put(r, c.field, c.value);
     const std::vector<std::string> findings = CheckRecord(r);
-    if (!c.reported) {
+    if (!c.refused) {
       EXPECT_TRUE(findings.empty()) << c.field << "=\"" << c.value << "\": " << findings.front();
       continue;
     }
@@ -271,6 +305,25 @@ TEST(BuildRecord, RefusesMalformedLinesByNumberAndWritesNothing) {
   }
 }
 
+TEST(BuildRecord, RefusesEveryValueCheckRefusesByItsLine) {
+  for (const FieldValue& c : kFieldValues) {
+    const int line = LineOf(std::string(c.field) + " = ");
+    ConfigurationRecord r;
+    std::vector<std::string> errors;
+    const bool built =
+        BuildRecord(WithLine(line, std::string(c.field) + " = \"" + c.value + "\""), r, errors);
+    EXPECT_EQ(built, !c.refused) << c.field << "=\"" << c.value << "\"";
+    if (built) {
+      EXPECT_TRUE(CheckRecord(r).empty()) << c.field << "=\"" << c.value << "\": built, but check refuses it";
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u) << errors.back();
+    const std::string expected = "line " + std::to_string(line) + ": " + c.field + " is \"" + ShowValue(c.value) +
+                                 "\"; allowed: ";
+    EXPECT_EQ(errors[0].substr(0, expected.size()), expected) << errors[0];
+  }
+}
+
 TEST(BuildRecord, AFieldWhoseValueIsRefusedIsReportedOnceNotAlsoAsMissing) {
   const int lpi = LineOf("lpiCode = ");
   for (const std::string value : {"{GG}", "{0A}", "77", "\t"}) {
@@ -318,6 +371,68 @@ TEST(BuildRecord, TakesValuesAsWrittenAroundTheNotation) {
     expected.resize(f.width, ' ');
     EXPECT_EQ(std::string(r.Bytes() + f.offset, f.width), expected) << c.line;
   }
+}
+
+TEST(SetFields, ChangesOnlyTheFieldsNamedAndRefusesAsBuildDoes) {
+  struct Case {
+    std::vector<std::string> assignments;
+    std::vector<std::string> errors;            // each starts so; none: the change is made
+    std::vector<std::pair<std::string, std::string>> fields;   // then these hold these bytes
+  } cases[] = {
+      {{"lpiCode=2", "printerName=My \"Laser\""}, {}, {{"lpiCode", "2"}, {"printerName", "My \"Laser\""}}},
+      {{"controlString.2={1B}&l0S"}, {}, {{"controlString.2", "\x1b&l0S"}}},
+      {{"printerName="}, {}, {{"printerName", ""}}},
+      {{"diskFileName=OUT=1.PRT"}, {}, {{"diskFileName", "OUT=1.PRT"}}},
+      {{"lpiCode=7"}, {"lpiCode=7: lpiCode is \"7\"; allowed: 1, 2, 3 or 4"}, {}},
+      {{"lpiCode=2", "detailFont=21", "bogus=1", "lpiCode=3", "columns"},
+       {"detailFont=21: detailFont is \"21\"", "bogus=1: no field is named \"bogus\"",
+        "lpiCode=3: lpiCode is given again", "columns: expected NAME=VALUE"},
+       {}},
+      {{"printerName=" + std::string(34, 'x')}, {"printerName=" + std::string(34, 'x') + ": printerName holds at most 33"}, {}},
+      {{"printerName=a{0A}b"}, {"printerName=a{0A}b: printerName: {0A} cannot stand in a record"}, {}},
+  };
+  for (const Case& c : cases) {
+    const ConfigurationRecord before = SampleRecord();
+    ConfigurationRecord r = before;
+    std::vector<std::string> errors;
+    const std::string what = c.assignments.front();
+    EXPECT_EQ(SetFields(c.assignments, r, errors), c.errors.empty()) << what;
+    ASSERT_EQ(errors.size(), c.errors.size()) << what << ": " << (errors.empty() ? "" : errors.front());
+    for (std::size_t i = 0; i < errors.size(); ++i)
+      EXPECT_EQ(errors[i].substr(0, c.errors[i].size()), c.errors[i]) << errors[i];
+    if (!c.errors.empty()) {
+      EXPECT_EQ(Bytes(r), Bytes(before)) << what << ": a refused set changed the record";
+      continue;
+    }
+    ConfigurationRecord expected = before;
+    for (const auto& [name, bytes] : c.fields) Put(expected, name, bytes);
+    EXPECT_EQ(Bytes(r), Bytes(expected)) << what;
+  }
+}
+
+TEST(DescribeShortRecord, GivesTheLengthTheFieldItCutsAndThoseMissing) {
+  struct Case {
+    std::size_t length;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1720, {}},
+      {1719,
+       {"the record is 1719 of 1720 characters; the program reads the rest as spaces",
+        "font.20.selection is cut after 35 of its 36 characters"}},
+      {280,
+       {"the record is 280 of 1720 characters; the program reads the rest as spaces",
+        "missing: font.1.description to font.20.selection (40 fields)"}},
+      {1684,
+       {"the record is 1684 of 1720 characters; the program reads the rest as spaces",
+        "missing: font.20.selection"}},
+      {225,
+       {"the record is 225 of 1720 characters; the program reads the rest as spaces",
+        "missing: cpiCode to font.20.selection (49 fields)"}},
+      {0,
+       {"the record is 0 of 1720 characters; the program reads the rest as spaces",
+        "missing: profileId to font.20.selection (" + std::to_string(RecordFields().size()) + " fields)"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DescribeShortRecord(c.length), c.lines) << c.length;
 }
 
 }  // namespace
