@@ -61,8 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       const std::string_view word = record.invalidWord;
       Check(word.empty() || (word.data() >= text.data() && word.data() + word.size() <= text.data() + text.size()),
             "the offending word is not part of the record");
-      const dovrin::Text<80> message = dovrin::InvalidRecordMessage(1 + size % 100000, word);
-      Check(message.View().starts_with("DOVRIN.CTL line "), "the message does not name the file");
+      const dovrin::Text<80> message = dovrin::ControlRecordMessage(1 + size % 100000, record.fault, word);
+      const std::string_view shown = message.View();
+      Check(shown.starts_with("DOVRIN.CTL line ") || shown.starts_with("CTL line ") || shown.starts_with("line "),
+            "the message does not name the line");
+      for (char c : shown)
+        Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "a control character in the message");
+      // A word of up to 24 characters is in sight whole on the main screen.
+      if (record.fault == dovrin::ControlFault::kInvalidWord && word.size() <= 24)
+        Check(message.Trimmed().size() <= 55, "the word runs past what the main screen shows");
       break;
     }
     case Kind::kPrint:

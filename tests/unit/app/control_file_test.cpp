@@ -275,6 +275,17 @@ TEST_F(ControlFileRun, CtlInAnyCaseRunsTheControlFile) {
   }
 }
 
+// A name the directory browser shows as an alias prints its file.
+TEST_F(ControlFileRun, AnAliasPrintsTheFileItStandsFor) {
+  Write("quarterly-report-2026.txt", "the report\n");
+  Write("DOVRIN.CTL", "quarte~1.txt NC=1\n");
+  EXPECT_TRUE(TypeCtl());
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(ListEntry(0), Padded("quarte~1.txt", 20));
+  CloseOutput(program->print);
+  EXPECT_NE(Output().find("the report"), std::string::npos);
+}
+
 // END ends the run at once; the files of the run that could not be printed
 // are named in the reports all the same, one line each.
 TEST_F(ControlFileRun, EveryFileNotFoundIsReportedAlsoWhenEndEndsTheRun) {

@@ -450,6 +450,24 @@ TEST_F(SelectionTest, StopBeforePrintRunsTheMainScreenForEachFileWithOnlyEnterLe
   EXPECT_NE(out.find("text of a"), out.rfind("text of a"));
 }
 
+// A name blanked at a stop prints nothing and says nothing, as a blank
+// name on the main screen does.
+TEST_F(SelectionTest, ANameBlankedAtAStopPrintsNothingAndSaysNothing) {
+  config.settings.stopBeforePrint.Assign("Y");
+  h.Enter();
+  h.F(3);                                    // A.TXT is marked
+  h.keyboard.AddExtended(0x75, kCtrlHeld);   // its name erased at the stop
+  h.Enter();
+  h.F(3);
+  RunBrowser();
+  RunMain();
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(Listed(1), "CTL file Format is:");
+  EXPECT_EQ(Marks(1), " ");
+  EXPECT_EQ(FieldAt(*h.Entries().back(), MainMap(), main_field::kMessage), std::string(55, ' '));
+  EXPECT_EQ(Output(), "");
+}
+
 TEST_F(SelectionTest, StopBeforePrintTurnedOffAtTheFirstStopLetsTheRestPrintWithoutStopping) {
   config.settings.stopBeforePrint.Assign("Y");
   h.Enter();
