@@ -4,6 +4,7 @@
 
 #include "print_fixture.h"
 #include "../support/line_reading_model.h"
+#include "../support/page_composition_model.h"
 #include "../support/scan_kernels.h"
 
 namespace dovrin::testing {
@@ -329,44 +330,6 @@ std::string RandomPageText(std::mt19937& random, std::size_t size) {
   return text;
 }
 
-// The printed rows of a file in the plain profile, page by page, from the
-// records the reading rules give and the layout's plain statement: a row
-// is column 1 (the first `width` characters of its line), and, where
-// column 2 has a line, spaces to the divider, the divider, spaces to column
-// 2 and that line's first `width` characters; trailing spaces dropped; a
-// form feed shows as "^"; trailing blank rows dropped from row 3 on.
-std::vector<Lines> ModelPages(const std::string& text, bool twoColumns, bool landscape, std::size_t rows,
-                              char divider) {
-  std::vector<std::string> lines;
-  for (const ModelRecord& r : ModelRecords(text, 200)) {
-    std::string line = r.text;
-    for (char& c : line)
-      if (c == '\f') c = '^';
-    lines.push_back(line);
-  }
-  const std::size_t width = !twoColumns ? 200 : landscape ? 80 : 72;
-  const std::size_t second = landscape ? 83 : 73;
-  const std::size_t dividerAt = landscape ? 81 : 72;
-  const std::size_t perPage = twoColumns ? 2 * rows : rows;
-  std::vector<Lines> pages;
-  for (std::size_t first = 0; first < lines.size(); first += perPage) {
-    Lines page;
-    for (std::size_t r = 0; r < rows; ++r) {
-      std::string row = first + r < lines.size() ? lines[first + r].substr(0, width) : "";
-      if (twoColumns && first + rows + r < lines.size()) {
-        row.resize(second, ' ');
-        row[dividerAt] = divider;
-        row += lines[first + rows + r].substr(0, width);
-      }
-      while (!row.empty() && row.back() == ' ') row.pop_back();
-      page.push_back(row);
-    }
-    while (page.size() > 2 && page.back().empty()) page.pop_back();
-    pages.push_back(page);
-  }
-  return pages;
-}
-
 // Random files in both layouts, both orientations, both framings, with
 // random rows per page and dividers: the stream is what the model gives.
 // Some files are larger than the read buffer.
@@ -404,13 +367,7 @@ TEST_P(PageComposerUnderKernel, RandomFilesComposeAsTheLayoutRulesSay) {
     CloseOutput(ctx);
     const std::string stream = ReadFile(printer ? "port.out" : "DOVRIN.PRT");
 
-    Lines expected;
-    const std::vector<Lines> pages = ModelPages(text, twoColumns, landscape, rows, divider);
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-      expected.push_back(p == 0 ? "<R>" : "\f");
-      expected.insert(expected.end(), pages[p].begin(), pages[p].end());
-    }
-    expected.push_back("<R>");
+    const Lines expected = ModelStreamLines(ModelPages(text, twoColumns, landscape, rows, divider));
     if (printer) {
       ASSERT_EQ(stream, Printer(expected));
     } else {
