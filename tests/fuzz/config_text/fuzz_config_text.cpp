@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (::ftruncate(fd, 0) != 0 ||
         (!input.empty() && ::pwrite(fd, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size())))
       std::abort();
-    ConfigurationRecord record;
+    RecordFile file;
     std::string error;
-    if (ReadRecordFile(path, record, error)) CheckRoundTrip(record);
+    if (ReadRecordFile(path, file, error)) CheckRoundTrip(file.record);
     else Check(!error.empty(), "a file refused without a message");
     return 0;
   }
