@@ -1,8 +1,10 @@
 // dovrin-config's text form of the configuration record, both ways: any
 // text is either refused with messages that name their lines, the record
-// left as it was, or built into a record whose text builds the same record
-// again; and any record the program's file reader gives (from the input as
-// a configuration file) shows as text that builds it back byte for byte.
+// left as it was, or built into a record check accepts, whose text builds
+// the same record again; and any record the program's file reader gives
+// (from the input as a configuration file) shows as text that builds it
+// back byte for byte when check accepts it, or else is refused at exactly
+// the lines of the values check names.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -28,17 +30,28 @@ void Check(bool condition, const char* what) {
   }
 }
 
-// The record's text builds the same record again, and shows the same.
+// The record's text builds the same record again, and shows the same; or,
+// for a record with values check refuses, is refused for those alone.
 void CheckRoundTrip(const ConfigurationRecord& record) {
   const std::string shown = ShowRecord(record);
   ConfigurationRecord again;
   std::memset(again.Bytes(), '?', sizeof again);
   std::vector<std::string> errors;
+  const std::vector<std::string> findings = CheckRecord(record);
+  if (!findings.empty()) {
+    Check(!BuildRecord(shown, again, errors), "a text with values check refuses was built");
+    Check(errors.size() == findings.size(), "build and check refuse different values");
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+      const std::string field = findings[i].substr(0, findings[i].find(' '));
+      Check(errors[i].rfind("line ", 0) == 0 && errors[i].find(": " + field + " is \"") != std::string::npos,
+            "build refuses another field than check, or names no line");
+    }
+    return;
+  }
   Check(BuildRecord(shown, again, errors), "the shown text is refused");
   Check(errors.empty(), "messages for a text that was built");
   Check(std::memcmp(record.Bytes(), again.Bytes(), sizeof record) == 0, "the shown text builds another record");
   Check(ShowRecord(again) == shown, "the rebuilt record shows otherwise");
-  CheckRecord(again);
 }
 
 }  // namespace
@@ -58,8 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       std::abort();
     RecordFile file;
     std::string error;
-    if (ReadRecordFile(path, file, error)) CheckRoundTrip(file.record);
-    else Check(!error.empty(), "a file refused without a message");
+    if (ReadRecordFile(path, file, error)) {
+      Check(file.length <= sizeof file.record, "a record longer than the record");
+      Check(!file.empty || input.empty() || input[0] == '\x1a', "a file with a line read as empty");
+      CheckRoundTrip(file.record);
+    } else {
+      Check(!error.empty(), "a file refused without a message");
+    }
     return 0;
   }
 
@@ -70,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::vector<std::string> errors;
   if (BuildRecord(input, record, errors)) {
     Check(errors.empty(), "messages for a text that was built");
+    Check(CheckRecord(record).empty(), "built a record check refuses");
     CheckRoundTrip(record);
   } else {
     Check(!errors.empty(), "refused without a message");
