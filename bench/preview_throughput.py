@@ -48,16 +48,22 @@ def program(path):
     return candidate if os.path.isdir(path) else path
 
 
-def run(preview, stream, out, png):
+def run(preview, stream, out, png, work):
+    """Seconds and peak resident memory (MB) of one rendering.
+
+    The program runs under /usr/bin/time, whose own small process is the
+    one forked from here: a process forked from this script would count
+    this script's memory, held before its exec, as its own peak."""
     args = [preview, "-o", out] + (["--dpi", "100"] if png else []) + [stream]
+    report = os.path.join(work, "time.out")
+    timer = ["/usr/bin/time", "-f", "%M", "-o", report] if os.access("/usr/bin/time", os.X_OK) else []
     start = time.monotonic()
-    child = subprocess.Popen(args, stderr=subprocess.DEVNULL)
-    # The child's own usage: the stream generator's memory must not count.
-    _, status, usage = os.wait4(child.pid, 0)
+    status = subprocess.run(timer + args, stderr=subprocess.DEVNULL).returncode
     seconds = time.monotonic() - start
-    if os.waitstatus_to_exitcode(status) != 0:
+    if status != 0:
         sys.exit("%s failed on %s" % (preview, stream))
-    return seconds, usage.ru_maxrss / 1024
+    peak = float(open(report).read().split()[-1]) / 1024 if timer else float("nan")
+    return seconds, peak
 
 
 def clear(folder):
@@ -94,10 +100,10 @@ def main():
                 for _ in range(options.repeats):
                     for label, preview in programs:
                         if form == "PDF":
-                            results[label].append(run(preview, stream, os.path.join(work, "out.pdf"), False))
+                            results[label].append(run(preview, stream, os.path.join(work, "out.pdf"), False, work))
                         else:
                             clear(pngs)
-                            results[label].append(run(preview, stream, os.path.join(pngs, "p%d.png"), True))
+                            results[label].append(run(preview, stream, os.path.join(pngs, "p%d.png"), True, work))
                 for label, _ in programs:
                     seconds = statistics.median(r[0] for r in results[label])
                     peak = max(r[1] for r in results[label])
