@@ -49,21 +49,24 @@ def program(path):
 
 
 def run(preview, stream, out, png, work):
-    """Seconds and peak resident memory (MB) of one rendering.
+    """Seconds, processor seconds and peak resident memory (MB) of one
+    rendering; the processor time is the steadier figure on a busy machine.
 
     The program runs under /usr/bin/time, whose own small process is the
     one forked from here: a process forked from this script would count
     this script's memory, held before its exec, as its own peak."""
     args = [preview, "-o", out] + (["--dpi", "100"] if png else []) + [stream]
     report = os.path.join(work, "time.out")
-    timer = ["/usr/bin/time", "-f", "%M", "-o", report] if os.access("/usr/bin/time", os.X_OK) else []
+    timer = ["/usr/bin/time", "-f", "%M %U %S", "-o", report] if os.access("/usr/bin/time", os.X_OK) else []
     start = time.monotonic()
     status = subprocess.run(timer + args, stderr=subprocess.DEVNULL).returncode
     seconds = time.monotonic() - start
     if status != 0:
         sys.exit("%s failed on %s" % (preview, stream))
-    peak = float(open(report).read().split()[-1]) / 1024 if timer else float("nan")
-    return seconds, peak
+    if not timer:
+        return seconds, float("nan"), float("nan")
+    peak, user, system = (float(v) for v in open(report).read().split()[-3:])
+    return seconds, user + system, peak / 1024
 
 
 def clear(folder):
@@ -106,13 +109,14 @@ def main():
                             results[label].append(run(preview, stream, os.path.join(pngs, "p%d.png"), True, work))
                 for label, _ in programs:
                     seconds = statistics.median(r[0] for r in results[label])
-                    peak = max(r[1] for r in results[label])
-                    print("%4d pages (%5.1f MB stream) to %s, %-10s: %6.2f s = %7.1f pages/s, peak RSS %6.1f MB"
-                          % (pages, size, form, label, seconds, pages / seconds, peak))
+                    cpu = statistics.median(r[1] for r in results[label])
+                    peak = max(r[2] for r in results[label])
+                    print("%4d pages (%5.1f MB stream) to %s, %-10s: %6.2f s = %7.1f pages/s (%6.2f s of processor),"
+                          " peak RSS %5.1f MB" % (pages, size, form, label, seconds, pages / seconds, cpu, peak))
                 if len(programs) == 2:
-                    mine = statistics.median(r[0] for r in results[programs[0][0]])
-                    base = statistics.median(r[0] for r in results[programs[1][0]])
-                    print("%4d pages to %s: this build takes %.2f times the baseline's time" % (pages, form, mine / base))
+                    mine, base = ([statistics.median(r[i] for r in results[p[0]]) for i in (0, 1)] for p in programs)
+                    print("%4d pages to %s: this build takes %.2f times the baseline's time, %.2f times its processor time"
+                          % (pages, form, mine[0] / base[0], mine[1] / base[1]))
 
 
 if __name__ == "__main__":
