@@ -103,11 +103,11 @@ EndOfRunGuard::EndOfRunGuard(Program& program) {
     if (reportFd >= 0) std::atexit(ShowReports);
   }
   // Without a report file the reports go to stderr as they are made.
-  if (reportFd >= 0) program.engine.reportFd = reportFd;
+  if (reportFd >= 0) program.engine.output.reportFd = reportFd;
   static bool finishRegistered = false;
   if (!finishRegistered) finishRegistered = std::atexit(FinishRunAtExit) == 0;
   runningProgram = &program;
-  program.run.outputFile.HoldDuringWrites(EndingSignals());
+  program.engine.output.file.HoldDuringWrites(EndingSignals());
   CatchEndingSignals(FlushThenEnd);
 }
 

@@ -37,7 +37,7 @@ void ProgramCallbacks::ShowMainScreen() {
   dovrin::ShowMainScreen(program_.dialogue, program_.mainScreen, program_.MainData());
 }
 
-void ProgramCallbacks::FileNotPrinted(std::string_view name) { ReportFileNotPrinted(program_.engine.reportFd, name); }
+void ProgramCallbacks::FileNotPrinted(std::string_view name) { ReportFileNotPrinted(program_.engine.output.reportFd, name); }
 
 void ProgramCallbacks::LockConfigurationArea() { dovrin::LockConfigurationArea(program_); }
 
@@ -73,7 +73,7 @@ void StartUp(Program& p) {
   DetermineConfigFileName(p.run, p.binding);
   LoadConfiguration(p.run, p.config, p.binding);
   ConvertEscapes(p.config);
-  ListCurrentDirectory(p.directoryScreen.list, p.run, p.directoryScreen.readDirectory);
+  ListCurrentDirectory(p.directoryScreen.list, p.run, p.engine.output.file.Descriptor(), p.directoryScreen.readDirectory);
   CaptureHeadingDate(p.engine);
   ResetPagePosition(p.engine);
   ResetPrintedFilesList(p.engine);

@@ -38,30 +38,24 @@ std::size_t TextLength(const OutputLine& line) {
   return n;
 }
 
-void RecordFailedWrite(PrintEngine& engine, FileStatus status) {
-  if (engine.writeFailed) return;
-  engine.writeFailed = true;
-  engine.firstFailedWrite = status;
-}
-
 // Writing into a pipe or socket whose reader has gone must fail the write,
 // not end the program.
-void IgnoreSigpipe(PrintEngine& engine) {
+void IgnoreSigpipe(PrintOutput& output) {
   struct sigaction current;
   if (::sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
   struct sigaction ignore{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  if (::sigaction(SIGPIPE, &ignore, nullptr) == 0) engine.ignoringSigpipe = true;
+  if (::sigaction(SIGPIPE, &ignore, nullptr) == 0) output.ignoringSigpipe = true;
 }
 
-void RestoreSigpipe(PrintEngine& engine) {
-  if (!engine.ignoringSigpipe) return;
+void RestoreSigpipe(PrintOutput& output) {
+  if (!output.ignoringSigpipe) return;
   struct sigaction restore{};
   restore.sa_handler = SIG_DFL;
   sigemptyset(&restore.sa_mask);
   ::sigaction(SIGPIPE, &restore, nullptr);
-  engine.ignoringSigpipe = false;
+  output.ignoringSigpipe = false;
 }
 
 // Whether path names a configuration file read in this run, by any name.
@@ -97,30 +91,30 @@ OutputKind KindOf(PortTarget::Kind kind) {
 }
 
 FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
-  PrintEngine& engine = ctx.engine;
+  PrintOutput& output = ctx.engine.output;
   const PortTarget target = ResolvePrinterPort(portName);
   // The configuration file is never written: opening it as a device or
   // file would empty it.
   if ((target.kind == PortTarget::Kind::kPath || target.kind == PortTarget::Kind::kDevice) &&
       IsAConfigurationFile(ctx.run, target.text))
     return FileStatus::FromErrno(EBUSY);
-  IgnoreSigpipe(engine);
+  IgnoreSigpipe(output);
   PortConnection connection;
   const FileStatus status = OpenPort(target, connection);
   if (!status.Ok()) {
-    RestoreSigpipe(engine);
+    RestoreSigpipe(output);
     return status;
   }
-  engine.outputKind = KindOf(target.kind);
+  output.kind = KindOf(target.kind);
   if (target.kind == PortTarget::Kind::kSpooler) {
     // Nothing to attach yet: each file starts a job of its own.
-    engine.spoolerQueue = target.text;
-    ctx.run.outputFile.SetStallLimit(-1);
+    output.spoolerQueue = target.text;
+    output.file.SetStallLimit(-1);
     return status;
   }
-  engine.outputChild = connection.child;
-  engine.childErrors = connection.childErrors;
-  LineOutput& out = ctx.run.outputFile;
+  output.child = connection.child;
+  output.childErrors = connection.childErrors;
+  LineOutput& out = output.file;
   // A network printer that stops taking data fails the write instead of
   // holding the program for ever.
   out.SetStallLimit(target.kind == PortTarget::Kind::kSocket ? kNetworkStallMs : -1);
@@ -130,9 +124,10 @@ FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
 }  // namespace
 
 FileStatus PrepareOutput(PrintContext& ctx, std::string_view diskPath) {
-  LineOutput& out = ctx.run.outputFile;
+  PrintOutput& output = ctx.engine.output;
+  LineOutput& out = output.file;
   const PrintSettings& settings = ctx.config.settings;
-  if (out.IsOpen() || ctx.engine.outputKind != OutputKind::kNone) CloseOutput(ctx);
+  if (out.IsOpen() || output.kind != OutputKind::kNone) CloseOutput(ctx);
 
   out.nameField.Blank();
   std::string_view portName;
@@ -156,17 +151,17 @@ FileStatus PrepareOutput(PrintContext& ctx, std::string_view diskPath) {
   } else {
     out.SetStallLimit(-1);
     status = out.OpenOutput();
-    if (status.Ok()) ctx.engine.outputKind = OutputKind::kFile;
+    if (status.Ok()) output.kind = OutputKind::kFile;
   }
   if (!status.Ok()) {
-    ctx.engine.outputKind = OutputKind::kNone;
+    output.kind = OutputKind::kNone;
     ctx.run.messageLine = FileErrorMessage(out.InternalName(), status);
   } else {
     // Locked only once open: after a failure the destination stays on the
     // screen to be corrected, and F2 stays offered.
     ctx.callbacks.LockConfigurationArea();
   }
-  ctx.engine.writeFailed = false;
+  output.writeFailed = false;
   return status;
 }
 
@@ -191,14 +186,15 @@ void PutLineEnds(char* p, std::size_t n, bool printer) {
 }  // namespace
 
 void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
-  LineOutput& out = ctx.run.outputFile;
+  PrintOutput& output = ctx.engine.output;
+  LineOutput& out = output.file;
   if (!out.IsOpen()) return;
   if (n > OutputLine::size()) n = OutputLine::size();
   // Framed straight into the output's buffer: the whole line fits before
   // any of it is placed, so a flush never cuts it, and a signal sees it
   // only once it is complete (the line-end mark moves after it).
   char* p = out.Reserve(n + 3);
-  if (!out.Status().Ok()) RecordFailedWrite(ctx.engine, out.Status());
+  if (!out.Status().Ok()) output.RecordFailedWrite(out.Status());
   if (p == nullptr) return;
   const bool printer = ctx.config.settings.ToPrinter();
   std::memcpy(printer ? p + 1 : p, text, n);
@@ -208,16 +204,17 @@ void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
 }
 
 void WriteOutputRows(PrintContext& ctx, const PageRow* rows, const uint16_t* lengths, int count) {
+  PrintOutput& output = ctx.engine.output;
   static_assert(sizeof(PageRow::c) >= OutputLine::size() + 63 && LineOutput::kReserveSpill >= 159,
                 "the blocks copied must fit behind a row and behind the room reserved");
-  LineOutput& out = ctx.run.outputFile;
+  LineOutput& out = output.file;
   if (!out.IsOpen() || count <= 0) return;
   std::size_t total = 0;
   for (int r = 0; r < count; ++r) total += std::min<std::size_t>(lengths[r], OutputLine::size()) + 2;
   // The rows are placed as WriteOutputText places one line, all in one
   // room: the line-end mark moves once they are all complete.
   char* p = out.Reserve(total);
-  if (!out.Status().Ok()) RecordFailedWrite(ctx.engine, out.Status());
+  if (!out.Status().Ok()) output.RecordFailedWrite(out.Status());
   if (p == nullptr) return;
   const bool printer = ctx.config.settings.ToPrinter();
   for (int r = 0; r < count; ++r) {
@@ -238,30 +235,32 @@ void WriteOutputRows(PrintContext& ctx, const PageRow* rows, const uint16_t* len
 }
 
 void WriteClosingLine(PrintContext& ctx) {
-  if (ctx.engine.closingLineWritten) return;
-  LineOutput& out = ctx.run.outputFile;
+  PrintOutput& output = ctx.engine.output;
+  if (output.closingLineWritten) return;
+  LineOutput& out = output.file;
   // The room first, with signals free: its flush may wait on the printer,
   // and a signal then must still send the closing line itself. From here
   // the line's placing and the mark that it is written cannot be told
   // apart by a handler, so it never finds it missing or sends it twice.
-  if (out.IsOpen() && !out.MakeRoom(OutputLine::size() + 3).Ok()) RecordFailedWrite(ctx.engine, out.Status());
+  if (out.IsOpen() && !out.MakeRoom(OutputLine::size() + 3).Ok()) output.RecordFailedWrite(out.Status());
   sigset_t all, previous;
   sigfillset(&all);
   ::pthread_sigmask(SIG_BLOCK, &all, &previous);
-  if (!ctx.engine.closingLineWritten) {
+  if (!output.closingLineWritten) {
     WriteOutputLine(ctx, ClosingLine(ctx.config));
-    ctx.engine.closingLineWritten = 1;
+    output.closingLineWritten = 1;
   }
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void EndStreamOnSignal(PrintContext& ctx) {
-  LineOutput& out = ctx.run.outputFile;
+  PrintOutput& output = ctx.engine.output;
+  LineOutput& out = output.file;
   if (!out.IsOpen()) return;
   char last[OutputLine::size() + 3];
   std::size_t n = 0;
-  if (!ctx.engine.closingLineWritten) {
-    ctx.engine.closingLineWritten = 1;
+  if (!output.closingLineWritten) {
+    output.closingLineWritten = 1;
     const OutputLine closing = ClosingLine(ctx.config);
     const std::size_t text = TextLength(closing);
     const bool printer = ctx.config.settings.ToPrinter();
@@ -275,28 +274,29 @@ void EndStreamOnSignal(PrintContext& ctx) {
 }
 
 void FlushOutput(PrintContext& ctx) {
-  LineOutput& out = ctx.run.outputFile;
+  PrintOutput& output = ctx.engine.output;
+  LineOutput& out = output.file;
   if (!out.IsOpen()) return;
   const FileStatus status = out.Flush();
-  if (!status.Ok()) RecordFailedWrite(ctx.engine, status);
+  if (!status.Ok()) output.RecordFailedWrite(status);
 }
 
 void BeginFileOutput(PrintContext& ctx) {
-  PrintEngine& engine = ctx.engine;
-  LineOutput& out = ctx.run.outputFile;
-  if (engine.outputKind != OutputKind::kSpooler || out.IsOpen()) return;
+  PrintOutput& output = ctx.engine.output;
+  LineOutput& out = output.file;
+  if (output.kind != OutputKind::kSpooler || out.IsOpen()) return;
   PortConnection connection;
-  FileStatus status = StartSpoolerJob(engine.spoolerQueue, ctx.run.fileName.Trimmed(), connection);
+  FileStatus status = StartSpoolerJob(output.spoolerQueue, ctx.run.fileName.Trimmed(), connection);
   if (status.Ok()) {
-    engine.outputChild = connection.child;
-    engine.childErrors = connection.childErrors;
-    engine.childEnded = false;
+    output.child = connection.child;
+    output.childErrors = connection.childErrors;
+    output.childEnded = false;
     status = out.AttachOutput(connection.fd);
   }
   // The job that cannot start is this file's failure, told at its end.
-  if (!status.Ok()) RecordFailedWrite(engine, status);
+  if (!status.Ok()) output.RecordFailedWrite(status);
   // The job is a whole stream: it ends with its own printer reset.
-  engine.closingLineWritten = 0;
+  output.closingLineWritten = 0;
 }
 
 namespace {
@@ -305,7 +305,7 @@ namespace {
 // first error line and the status, or the file error.
 void ReportBrokenOutput(PrintContext& ctx, FileStatus status, const char* line, std::size_t n) {
   if (n == 0) {
-    ctx.run.messageLine = FileErrorMessage(ctx.run.outputFile.InternalName(), status);
+    ctx.run.messageLine = FileErrorMessage(ctx.engine.output.file.InternalName(), status);
     return;
   }
   // The command's own reason, then the status, all within what the main
@@ -318,13 +318,13 @@ void ReportBrokenOutput(PrintContext& ctx, FileStatus status, const char* line, 
 // A file's spooler job is complete: the printer reset ends it, the input
 // is closed and the spooler waited for.
 void SendSpoolerJob(PrintContext& ctx) {
-  PrintEngine& engine = ctx.engine;
-  LineOutput& out = ctx.run.outputFile;
+  PrintOutput& output = ctx.engine.output;
+  LineOutput& out = output.file;
   WriteClosingLine(ctx);
   FlushOutput(ctx);
-  bool broken = engine.writeFailed;
-  FileStatus status = engine.firstFailedWrite;
-  engine.writeFailed = false;
+  bool broken = output.writeFailed;
+  FileStatus status = output.firstFailedWrite;
+  output.writeFailed = false;
   char line[kFirstErrorLineRoom];
   const FileStatus closed = out.IsOpen() ? out.Close() : FileStatus::Success();
   if (!closed.Ok() && !broken) {
@@ -333,18 +333,18 @@ void SendSpoolerJob(PrintContext& ctx) {
   }
   // The spooler's first error line is read once it has ended, from a
   // second descriptor: the wait closes the capture of its error output.
-  const int errors = engine.childErrors >= 0 ? ::fcntl(engine.childErrors, F_DUPFD_CLOEXEC, 3) : -1;
+  const int errors = output.childErrors >= 0 ? ::fcntl(output.childErrors, F_DUPFD_CLOEXEC, 3) : -1;
   bool ended = true;
-  if (engine.outputChild > 0)
-    ended = EndPortProcess(engine.outputChild, engine.childErrors, out.nameField.Trimmed(), true, engine.reportFd,
-                           engine.childEnded ? &engine.childStatus : nullptr);
-  else if (engine.childErrors >= 0)
-    ::close(engine.childErrors);
+  if (output.child > 0)
+    ended = EndPortProcess(output.child, output.childErrors, out.nameField.Trimmed(), true, output.reportFd,
+                           output.childEnded ? &output.childStatus : nullptr);
+  else if (output.childErrors >= 0)
+    ::close(output.childErrors);
   const std::size_t n = FirstErrorLine(errors, line, sizeof line);
   if (errors >= 0) ::close(errors);
-  engine.outputChild = -1;
-  engine.childErrors = -1;
-  engine.childEnded = false;
+  output.child = -1;
+  output.childErrors = -1;
+  output.childEnded = false;
   if (!ended && !broken) {
     broken = true;
     status = FileStatus::FromErrno(EPIPE);
@@ -355,25 +355,25 @@ void SendSpoolerJob(PrintContext& ctx) {
 }  // namespace
 
 void ReportOutputAfterFile(PrintContext& ctx) {
-  PrintEngine& engine = ctx.engine;
-  LineOutput& out = ctx.run.outputFile;
-  if (engine.outputKind == OutputKind::kSpooler) {
-    if (out.IsOpen() || engine.writeFailed) SendSpoolerJob(ctx);
+  PrintOutput& output = ctx.engine.output;
+  LineOutput& out = output.file;
+  if (output.kind == OutputKind::kSpooler) {
+    if (out.IsOpen() || output.writeFailed) SendSpoolerJob(ctx);
     return;
   }
   FlushOutput(ctx);
-  bool broken = engine.writeFailed;
-  FileStatus status = engine.firstFailedWrite;
-  engine.writeFailed = false;
-  if (engine.outputChild > 0 && !engine.childEnded && out.IsOpen()) {
+  bool broken = output.writeFailed;
+  FileStatus status = output.firstFailedWrite;
+  output.writeFailed = false;
+  if (output.child > 0 && !output.childEnded && out.IsOpen()) {
     int wait = 0;
-    if (PortProcessEnded(engine.outputChild, out.Descriptor(), kEarlyEndWaitMs, wait)) {
-      engine.childEnded = true;
-      engine.childStatus = wait;
+    if (PortProcessEnded(output.child, out.Descriptor(), kEarlyEndWaitMs, wait)) {
+      output.childEnded = true;
+      output.childStatus = wait;
     }
     // Ended before its input did: what it left unread, and all that
     // follows, is lost as surely as on a broken pipe.
-    if (engine.childEnded && !broken &&
+    if (output.childEnded && !broken &&
         (UnreadBytes(out.Descriptor()) > 0 || !WIFEXITED(wait) || WEXITSTATUS(wait) != 0)) {
       broken = true;
       status = FileStatus::FromErrno(EPIPE);
@@ -381,41 +381,41 @@ void ReportOutputAfterFile(PrintContext& ctx) {
   }
   if (!broken) return;
   char line[kFirstErrorLineRoom];
-  const std::size_t n = engine.outputChild > 0 ? FirstErrorLine(engine.childErrors, line, sizeof line) : 0;
+  const std::size_t n = output.child > 0 ? FirstErrorLine(output.childErrors, line, sizeof line) : 0;
   ReportBrokenOutput(ctx, status, line, n);
 }
 
 void CloseOutput(PrintContext& ctx) {
-  PrintEngine& engine = ctx.engine;
-  LineOutput& out = ctx.run.outputFile;
-  if (!out.IsOpen() && engine.outputKind == OutputKind::kNone) return;
+  PrintOutput& output = ctx.engine.output;
+  LineOutput& out = output.file;
+  if (!out.IsOpen() && output.kind == OutputKind::kNone) return;
 
   FlushOutput(ctx);
-  if (engine.outputKind == OutputKind::kSocket && out.IsOpen()) DrainSocket(out.Descriptor());
+  if (output.kind == OutputKind::kSocket && out.IsOpen()) DrainSocket(out.Descriptor());
   // A disk that fails only at the close would lose the data unseen.
   if (out.IsOpen()) {
     const FileStatus closed = out.Close();
-    if (!closed.Ok()) RecordFailedWrite(engine, closed);
+    if (!closed.Ok()) output.RecordFailedWrite(closed);
   }
-  if (engine.outputChild > 0)
-    EndPortProcess(engine.outputChild, engine.childErrors, out.nameField.Trimmed(),
-                   engine.outputKind == OutputKind::kSpooler, engine.reportFd,
-                   engine.childEnded ? &engine.childStatus : nullptr);
-  else if (engine.childErrors >= 0)
-    ::close(engine.childErrors);
+  if (output.child > 0)
+    EndPortProcess(output.child, output.childErrors, out.nameField.Trimmed(),
+                   output.kind == OutputKind::kSpooler, output.reportFd,
+                   output.childEnded ? &output.childStatus : nullptr);
+  else if (output.childErrors >= 0)
+    ::close(output.childErrors);
 
   // The last lines (the printer reset) and the close came after the last
   // file's report.
-  if (engine.writeFailed) {
-    const Text<80> message = FileErrorMessage(out.InternalName(), engine.firstFailedWrite);
-    ::dprintf(engine.reportFd, "DOVRIN: %.*s\n", static_cast<int>(message.Trimmed().size()), message.c);
-    engine.writeFailed = false;
+  if (output.writeFailed) {
+    const Text<80> message = FileErrorMessage(out.InternalName(), output.firstFailedWrite);
+    ::dprintf(output.reportFd, "DOVRIN: %.*s\n", static_cast<int>(message.Trimmed().size()), message.c);
+    output.writeFailed = false;
   }
-  RestoreSigpipe(engine);
-  engine.outputKind = OutputKind::kNone;
-  engine.outputChild = -1;
-  engine.childErrors = -1;
-  engine.childEnded = false;
+  RestoreSigpipe(output);
+  output.kind = OutputKind::kNone;
+  output.child = -1;
+  output.childErrors = -1;
+  output.childEnded = false;
 }
 
 }  // namespace dovrin

@@ -287,11 +287,11 @@ void BlankPageBuffer(PrintEngine& engine) {
 // Whether the text file just opened is the ordinary file the output writes
 // to: reading it would never reach its end, each line read adding a longer
 // one behind it.
-bool IsTheOutputFile(const RunState& run) {
-  if (!run.outputFile.IsOpen()) return false;
+bool IsTheOutputFile(const RunState& run, const LineOutput& output) {
+  if (!output.IsOpen()) return false;
   struct stat in;
   struct stat out;
-  if (::fstat(run.textFile.Descriptor(), &in) != 0 || ::fstat(run.outputFile.Descriptor(), &out) != 0)
+  if (::fstat(run.textFile.Descriptor(), &in) != 0 || ::fstat(output.Descriptor(), &out) != 0)
     return false;
   return S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
@@ -350,7 +350,7 @@ void PrintOneFile(PrintContext& ctx) {
   // Opened as a PC user would find it: "letter.txt" finds LETTER.TXT. The
   // list and the heading keep the name as typed.
   const bool opened = text.OpenInputIgnoringCase().Ok();
-  if (opened && IsTheOutputFile(run)) text.Close();   // refused as if it could not be opened
+  if (opened && IsTheOutputFile(run, engine.output.file)) text.Close();   // refused as if it could not be opened
   if (!opened || !text.IsOpen()) {
     // Whatever the cause, the user is asked for the name again.
     AddNotFoundFile(engine, listed);

@@ -180,7 +180,7 @@ void EndOnSignal(int signal) {
 }
 
 void EndStreamOnEndingSignals(ToolRun& r) {
-  r.run.outputFile.HoldDuringWrites(EndingSignals());
+  r.engine.output.file.HoldDuringWrites(EndingSignals());
   signalledRun = &r.print;
   CatchEndingSignals(EndOnSignal);
 }
@@ -337,12 +337,12 @@ int RunPrintTool(const PrintOptions& options, const VivoraruBinding& services, c
   }
 
   const int reportFd = ::memfd_create("dovrin-print-reports", MFD_CLOEXEC);
-  if (reportFd >= 0) r.engine.reportFd = reportFd;
-  else r.engine.reportFd = reporting.errorFd;
+  if (reportFd >= 0) r.engine.output.reportFd = reportFd;
+  else r.engine.output.reportFd = reporting.errorFd;
   EndStreamOnEndingSignals(r);
 
   if (!PrepareOutput(r.print, diskPath).Ok()) {
-    r.Line("cannot open the output \"" + std::string(r.run.outputFile.nameField.Trimmed()) + "\": " +
+    r.Line("cannot open the output \"" + std::string(r.engine.output.file.nameField.Trimmed()) + "\": " +
            std::string(r.run.messageLine.Trimmed()));
     r.run.messageLine.Blank();
     r.Worsen(kOutputFailed);

@@ -6,7 +6,6 @@
 
 #include "platform/fixed_text.h"
 #include "platform/line_input.h"
-#include "platform/line_output.h"
 #include "platform/utf8_text.h"
 
 namespace dovrin {
@@ -54,7 +53,6 @@ struct RunState {
 
   // The text being printed, the printer stream, the configuration file.
   LineInput textFile{"XELRCD", 200};
-  LineOutput outputFile{"XELOUT"};
   LineInput configFile{"XELCNF", 1720};
 
   RunState() {
@@ -65,7 +63,6 @@ struct RunState {
   }
   void GiveInitialFileNames() {
     textFile.nameField.Assign("XELRCD.DAT");
-    outputFile.nameField.Assign("XELOUT.PRT");
     configFile.nameField.Assign("XELCFG.CFG");
   }
 };

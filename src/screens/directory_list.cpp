@@ -69,12 +69,12 @@ int FillDirectoryList(DirectoryList& list, RunState& run, int16_t code, const st
   return n;
 }
 
-int ListCurrentDirectory(DirectoryList& list, RunState& run, DirectoryReader read) {
+int ListCurrentDirectory(DirectoryList& list, RunState& run, int outputFd, DirectoryReader read) {
   std::vector<ListedFile> files;
   const int16_t code = read(".", files);
   FileIdentity output;
   struct stat st;
-  const bool leaveOut = run.outputFile.IsOpen() && ::fstat(run.outputFile.Descriptor(), &st) == 0 &&
+  const bool leaveOut = outputFd >= 0 && ::fstat(outputFd, &st) == 0 &&
                         S_ISREG(st.st_mode);
   if (leaveOut) output = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return FillDirectoryList(list, run, code, files, LocaleUsesUtf8(), leaveOut ? &output : nullptr);

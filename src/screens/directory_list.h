@@ -101,8 +101,9 @@ int FillDirectoryList(DirectoryList& list, RunState& run, int16_t code, const st
 using DirectoryReader = int16_t (*)(const char* directory, std::vector<ListedFile>& files);
 
 // Reads the current directory into the list as FillDirectoryList does,
-// leaving out the run's output file when it is open.
-int ListCurrentDirectory(DirectoryList& list, RunState& run, DirectoryReader read = &ReadOrdinaryFiles);
+// leaving out the run's output file when it is open (outputFd, -1 when it
+// is not).
+int ListCurrentDirectory(DirectoryList& list, RunState& run, int outputFd, DirectoryReader read = &ReadOrdinaryFiles);
 
 // Sorts all 1000 entries ascending by the order's key, compared byte by
 // byte as unsigned values; empty entries go after every file. Each entry

@@ -173,7 +173,7 @@ void RunDirectoryBrowser(BrowserContext& browser) {
   RunState& run = browser.d.run;
   // Files made or removed since the browser was last open are seen; marks
   // and order stay for the files still there.
-  ListCurrentDirectory(screen.list, run, screen.readDirectory);
+  ListCurrentDirectory(screen.list, run, browser.print.engine.output.file.Descriptor(), screen.readDirectory);
   if (screen.list.moreThanListed && run.messageLine.IsBlank()) run.messageLine.Assign(kOnlyFirstListed);
   auto steps = DirectorySteps(screen);
   for (;;) {

@@ -210,7 +210,7 @@ class ControlFileRun : public ::testing::Test {
   bool TypeCtl(const char* typed = "CTL") {
     program = std::make_unique<Program>(h.binding);
     StartUp(*program);
-    if (reportFd >= 0) program->engine.reportFd = reportFd;
+    if (reportFd >= 0) program->engine.output.reportFd = reportFd;
     h.Type(typed);
     h.Enter();
     return MainLoopPass(*program);

@@ -306,7 +306,7 @@ TEST_F(ProgramTest, ASecondEndingSignalDuringTheWayOutKeepsTheClosingLine) {
     const std::string junk(4096, 'j');
     while (::write(out[1], junk.data(), junk.size()) > 0) {
     }
-    if (!program->run.outputFile.AttachOutput(out[1]).Ok()) ::_exit(3);
+    if (!program->engine.output.file.AttachOutput(out[1]).Ok()) ::_exit(3);
     OutputLine marker;
     marker.Assign("marker");
     WriteOutputLine(program->print, marker);

@@ -33,7 +33,7 @@ TEST_F(OutputTest, TwoLineFileOnPrinterFraming) {
   SetEnv("XELPORT_PRN", Path("port.out"));
   UsePort("PRN");
   ASSERT_TRUE(PrintTwoLineRun().Ok());
-  EXPECT_EQ(run.outputFile.nameField.Trimmed(), "PRN:");
+  EXPECT_EQ(engine.output.file.nameField.Trimmed(), "PRN:");
   const std::string stream = ReadFile("port.out");
   EXPECT_EQ(stream, Printer(TwoLineRunLines()));
   EXPECT_EQ(stream.front(), '\n');
@@ -97,7 +97,7 @@ TEST_F(OutputTest, OutputNamingAConfigurationFileIsRefused) {
     config.settings.diskFileName.Assign(c.name);
     SetEnv("XELPORT_PRN", c.name);
     EXPECT_EQ(std::string(PrepareOutput(ctx).code, 2), std::string("9") + char(EBUSY));
-    EXPECT_FALSE(run.outputFile.IsOpen());
+    EXPECT_FALSE(engine.output.file.IsOpen());
     EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/016");
     EXPECT_EQ(callbacks.Names(), Lines{});
   }
@@ -126,7 +126,7 @@ TEST_F(OutputTest, SignalEndWritesTheClosingLineOnce) {
   config.settings.duplex.Assign("N");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    engine.closingLineWritten = 0;
+    engine.output.closingLineWritten = 0;
     SetEnv("XELPORT_PRN", Path("port.out"));
     if (c.printer) UsePort("PRN");
     else config.settings.output.Assign("D");
@@ -148,7 +148,7 @@ TEST_F(OutputTest, SignalEndWritesTheClosingLineOnce) {
   PrintEngine unopened;
   PrintContext none{config, run, unopened, callbacks};
   EndStreamOnSignal(none);
-  EXPECT_FALSE(run.outputFile.IsOpen());
+  EXPECT_FALSE(engine.output.file.IsOpen());
 }
 
 // A signal while the closing line waits for room (the printer has stopped
@@ -178,8 +178,8 @@ TEST_F(OutputTest, SignalWhileTheClosingLineWaitsForRoomSendsIt) {
   ASSERT_EQ(::pipe(fds), 0);
   ASSERT_GE(::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20), 0);
   ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  ASSERT_TRUE(run.outputFile.AttachOutput(fds[1]).Ok());
-  run.outputFile.SetStallLimit(5000);  // a fault ends the test, not the wait
+  ASSERT_TRUE(engine.output.file.AttachOutput(fds[1]).Ok());
+  engine.output.file.SetStallLimit(5000);  // a fault ends the test, not the wait
   std::size_t junk = 0;
   const std::string fill(4096, 'j');
   for (ssize_t w; (w = ::write(fds[1], fill.data(), fill.size())) > 0;) junk += static_cast<std::size_t>(w);
@@ -220,7 +220,7 @@ TEST_F(OutputTest, PortNames) {
            Path("named.out"));
     UsePort(c.port);
     const FileStatus status = PrepareOutput(ctx);
-    EXPECT_EQ(run.outputFile.nameField.Trimmed(), c.name);
+    EXPECT_EQ(engine.output.file.nameField.Trimmed(), c.name);
     // A blank port names nothing that can be opened, not even XELPORT_.
     EXPECT_EQ(status.Ok(), std::strcmp(c.name, ":") != 0);
     CloseOutput(ctx);
@@ -264,7 +264,7 @@ TEST_F(OutputTest, OpeningFailures) {
     EXPECT_EQ(status.code[0], '9');
     EXPECT_EQ(Message(), c.message);
     EXPECT_EQ(callbacks.Names(), Lines{});
-    EXPECT_FALSE(run.outputFile.IsOpen());
+    EXPECT_FALSE(engine.output.file.IsOpen());
     PrintFile("TWO.TXT");   // writes nothing, reports nothing more
     EXPECT_EQ(engine.printedFiles.entries[0].Str(), "TWO.TXT             ");
     EXPECT_EQ(Message(), "");
@@ -303,10 +303,10 @@ TEST_F(OutputTest, FailedCloseIsReported) {
   FlushOutput(ctx);
   // Captured first: the capture file would take the freed descriptor.
   ::testing::internal::CaptureStderr();
-  ::close(run.outputFile.Descriptor());
+  ::close(engine.output.file.Descriptor());
   CloseOutput(ctx);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "DOVRIN: Error on file XELOUT, file status 9/009\n");
-  EXPECT_FALSE(run.outputFile.IsOpen());
+  EXPECT_FALSE(engine.output.file.IsOpen());
 }
 
 TEST_F(OutputTest, PortMapping) {
@@ -374,7 +374,7 @@ TEST_F(OutputTest, CommandFailureReportedAtClose) {
   UsePort("LPT1");
   std::FILE* reports = std::tmpfile();
   ASSERT_NE(reports, nullptr);
-  engine.reportFd = ::fileno(reports);
+  engine.output.reportFd = ::fileno(reports);
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   const bool opened = PrintTwoLineRun().Ok();
@@ -553,7 +553,7 @@ TEST_F(OutputTest, SpoolerThatCannotBeStarted) {
   UsePort("PRN");
   EXPECT_EQ(PrepareOutput(ctx).code[0], '9');
   EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/002");
-  EXPECT_FALSE(run.outputFile.IsOpen());
+  EXPECT_FALSE(engine.output.file.IsOpen());
 }
 
 }  // namespace

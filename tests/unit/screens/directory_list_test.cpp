@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/temp_directory.h"
+#include "platform/line_output.h"
 #include "platform/dos_services.h"
 #include "screens/directory_list.h"
 
@@ -155,15 +156,16 @@ TEST_F(ListingTest, TheCurrentDirectoryIsListedWithoutTheRunsOutput) {
   tmp.Write("LETTER.TXT", "x");
   tmp.Write("a rather long name.txt", "x");
   tmp.MakeDirectory("SUB");
-  run.outputFile.nameField.Assign("OUT.PRT");
-  ASSERT_TRUE(run.outputFile.OpenOutput().Ok());
-  EXPECT_EQ(ListCurrentDirectory(*list, run), 2);
+  LineOutput output("XELOUT");
+  output.nameField.Assign("OUT.PRT");
+  ASSERT_TRUE(output.OpenOutput().Ok());
+  EXPECT_EQ(ListCurrentDirectory(*list, run, output.Descriptor()), 2);
   std::vector<std::string> names = ListedNames();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"ARATHE~1.TXT", "LETTER.TXT"}));
-  run.outputFile.Close();
+  output.Close();
   // Closed, it is a file like the others.
-  EXPECT_EQ(ListCurrentDirectory(*list, run), 3);
+  EXPECT_EQ(ListCurrentDirectory(*list, run, output.Descriptor()), 3);
 }
 
 TEST(DirectoryEntry, TakesTheExtensionFromTheName) {
