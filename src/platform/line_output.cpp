@@ -68,6 +68,7 @@ FileStatus LineOutput::AttachOutput(int fd) {
   fileOffset_ = 0;
   mayReserve_ = ordinaryFile_ && (flags & O_APPEND) == 0 && GivesBackSpaceSetAside(fd);
   reservedTo_ = 0;
+  wholeLinesSent_ = 0;
   fd_ = fd;
   stalled_ = false;
   ForgetWritten();
@@ -163,6 +164,7 @@ bool LineOutput::SendUpTo(std::size_t limit) {
     const int error = errno;
     if (w > 0) sent_ = static_cast<sig_atomic_t>(from + static_cast<std::size_t>(w));
     if (holding_) ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (w > 0 && lineEndLength_ != 0) NoteWholeLinesSent(static_cast<std::size_t>(sent_));
     if (w < 0 && error != EINTR && error != EAGAIN) {
       Fail(error);
       return false;
@@ -226,6 +228,52 @@ void LineOutput::FlushForRoom() {
   stalled_ = false;
 }
 
+void LineOutput::SetLineEnd(std::string_view bytes) {
+  lineEndLength_ = std::min<std::size_t>(bytes.size(), sizeof lineEndBytes_);
+  std::memcpy(lineEndBytes_, bytes.data(), lineEndLength_);
+}
+
+void LineOutput::NoteWholeLinesSent(std::size_t sent) {
+  if (sent >= static_cast<std::size_t>(lineEnd_) && lineEnd_ > 0) {
+    wholeLinesSent_ = fileOffset_ + static_cast<std::size_t>(lineEnd_);
+    return;
+  }
+  // Sent in part (whole pages, or a write cut short): the last line end
+  // byte among them. Text lines hold none (the reader ends or drops them),
+  // so one found ends a line; the search stops at what is known already.
+  const char last = lineEndBytes_[lineEndLength_ - 1];
+  const std::size_t known = wholeLinesSent_ > fileOffset_ ? wholeLinesSent_ - fileOffset_ : 0;
+  if (sent <= known) return;
+  const void* found = ::memrchr(buffer_ + known, last, sent - known);
+  if (found != nullptr)
+    wholeLinesSent_ = fileOffset_ + static_cast<std::size_t>(static_cast<const unsigned char*>(found) - buffer_) + 1;
+}
+
+bool LineOutput::CutBackToWholeLine() {
+  if (::ftruncate(fd_, static_cast<off_t>(wholeLinesSent_)) != 0 ||
+      ::lseek(fd_, static_cast<off_t>(wholeLinesSent_), SEEK_SET) < 0)
+    return false;
+  fileOffset_ = wholeLinesSent_;
+  return true;
+}
+
+FileStatus LineOutput::ResumeOnWholeLine() {
+  if (!IsOpen()) return status_;
+  status_ = FileStatus::Success();
+  // Dropped: the stream goes on with what comes next.
+  fileOffset_ += static_cast<std::size_t>(sent_);
+  ForgetWritten();
+  if (lineEndLength_ == 0 || fileOffset_ == wholeLinesSent_) return status_;
+  if (ordinaryFile_) {
+    if (!CutBackToWholeLine()) Fail(errno);
+    return status_;
+  }
+  std::memcpy(buffer_, lineEndBytes_, lineEndLength_);
+  writeLen_ = lineEndLength_;
+  MarkLineEnd();
+  return status_;
+}
+
 void LineOutput::ReserveSpaceTo(std::size_t end) {
 #if defined(FALLOC_FL_KEEP_SIZE)
   // Only outputs that fill the buffer come here: a few megabytes at a time
@@ -287,8 +335,19 @@ bool LineOutput::EndWithin(const char* lastLine, std::size_t n, int totalMs, int
     return true;
   };
   // A line only partly in the buffer is never sent: the stream ends on
-  // its last whole line.
-  bool sent = sendUpTo(lineEnd_);
+  // its last whole line. After a failed write that cut a line, the last
+  // line starts a line of its own.
+  bool sent = true;
+  if (lineEndLength_ != 0 && writeLen_ == 0 && fileOffset_ + static_cast<std::size_t>(sent_) != wholeLinesSent_) {
+    if (ordinaryFile_) {
+      sent = CutBackToWholeLine();
+    } else {
+      std::memcpy(buffer_, lineEndBytes_, lineEndLength_);
+      writeLen_ = lineEndLength_;
+      MarkLineEnd();
+    }
+  }
+  sent = sent && sendUpTo(lineEnd_);
   if (sent && n != 0) {
     if (n > kBufferSize) n = kBufferSize;
     ForgetWritten();

@@ -73,6 +73,24 @@ class LineOutput {
   void MarkLineEnd() { lineEnd_ = static_cast<sig_atomic_t>(writeLen_); }
   FileStatus Flush();
 
+  // The bytes that end each line of this output's framing ("\r\n" on a
+  // disk file, "\r" on a printer port; at most 2). Given, the output knows
+  // where the last whole line that went out ends, and a failed write never
+  // leaves the stream to go on in the middle of a line: see
+  // ResumeOnWholeLine. Without them it resumes wherever it stopped.
+  void SetLineEnd(std::string_view bytes);
+  // After a failed write, before the stream goes on: an ordinary file is
+  // cut back to the end of its last whole line (the part of a line that
+  // went out is taken back, and whole lines sent with it since the last
+  // line end known); anything else, which cannot take bytes back, first
+  // gets the line end that closes the line cut. Does nothing when what went
+  // out ends on a whole line. Whatever is still buffered is dropped.
+  FileStatus ResumeOnWholeLine();
+  // Bytes that went out, and how many of them end on the last whole line
+  // known to have gone out.
+  std::size_t BytesSent() const { return fileOffset_ + static_cast<std::size_t>(sent_); }
+  std::size_t WholeLinesSent() const { return wholeLinesSent_; }
+
   // A flush that makes no progress for this long fails with ETIMEDOUT
   // (9/110), and later flushes then take only what the output takes at
   // once until one sends its whole buffer; -1, the default, waits for ever.
@@ -110,6 +128,12 @@ class LineOutput {
   void ReserveSpaceTo(std::size_t end);
   // Gives back what was set aside past the file's end. Async-signal-safe.
   void ReleaseReservedSpace();
+  // Notes how far whole lines went out once buffer_[0, sent) has: up to
+  // the buffer's last line end when it is sent, else up to the last line
+  // end byte among the bytes sent (found backwards from their end).
+  void NoteWholeLinesSent(std::size_t sent);
+  // An ordinary file cut back to its last whole line; async-signal-safe.
+  bool CutBackToWholeLine();
 
   const char* internalName_;
   int fd_ = -1;
@@ -125,6 +149,9 @@ class LineOutput {
   std::size_t fileOffset_ = 0;   // bytes of it written before buffer_[0]
   bool mayReserve_ = false;      // ordinary, not appended to, on a file system that gives it back, no refusal yet
   std::size_t reservedTo_ = 0;   // disk space set aside up to this offset
+  char lineEndBytes_[2] = {0, 0};
+  std::size_t lineEndLength_ = 0;   // 0: the framing's line end not known
+  std::size_t wholeLinesSent_ = 0;  // bytes out up to the last whole line known
   sigset_t holdDuringWrites_;
   bool holding_ = false;
   // The spill behind the buffer is never data.

@@ -284,6 +284,129 @@ TEST(LineOutput, FullDeviceGivesNoSpaceStatus) {
   EXPECT_TRUE(file.Close().Ok()) << "the failed bytes were dropped at the flush";
 }
 
+// ---- a failed write never leaves the stream to go on mid-line ----
+
+// Lines framed as the print engine frames them (Reserve, Commit,
+// MarkLineEnd), "line N xxx...\r\n" of varied lengths, until a write fails
+// or `upTo` bytes; what was written.
+std::string WriteLines(LineOutput& out, const std::string& prefix, std::size_t upTo, int seed) {
+  std::mt19937 random(static_cast<unsigned>(seed));
+  std::string written;
+  for (int i = 0; written.size() < upTo; ++i) {
+    const std::string text = prefix + std::to_string(i) + " " + std::string(random() % 150, 'x') + "\r\n";
+    char* room = out.Reserve(text.size());
+    if (!out.Status().Ok() || room == nullptr) break;
+    std::memcpy(room, text.data(), text.size());
+    out.Commit(text.size());
+    out.MarkLineEnd();
+    written += text;
+  }
+  return written;
+}
+
+// Whole lines only: the text ends with a line end, or is empty.
+bool WholeLines(const std::string& s) { return s.empty() || (s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0); }
+
+// A small file system of the test's own (tmpfs), unmounted at the end.
+struct SmallFileSystem {
+  explicit SmallFileSystem(const std::string& at, const char* size) : path(at) {
+    mounted = ::system(("mount -t tmpfs -o size=" + std::string(size) + " dovrin-test " + at + " 2>/dev/null").c_str()) == 0;
+  }
+  ~SmallFileSystem() {
+    // A file system left mounted only costs a directory that cannot go.
+    if (mounted && ::system(("umount " + path).c_str()) != 0) mounted = false;
+  }
+  std::string path;
+  bool mounted = false;
+};
+
+TEST(LineOutput, AFullDiskFreedAgainGoesOnAtTheStartOfAWholeLine) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
+  TempDirectory dir;
+  SmallFileSystem disk(dir.MakeDirectory("disk"), "512k");
+  if (!disk.mounted) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  // Another file takes most of the disk; the output fills the rest.
+  const std::string filler = disk.path + "/FILLER";
+  {
+    const std::string block(64 * 1024, 'f');
+    FILE* f = std::fopen(filler.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 6; ++i) std::fwrite(block.data(), 1, block.size(), f);
+    std::fclose(f);
+  }
+  LineOutput out("XELOUT");
+  out.nameField.Assign(disk.path + "/OUT.PRT");
+  ASSERT_TRUE(out.OpenOutput().Ok());
+  out.SetLineEnd("\r\n");
+  const std::string first = WriteLines(out, "first file line ", 4 * LineOutput::kBufferSize, 1);
+  ASSERT_EQ(Status(out.Status()), ErrorStatus(ENOSPC)) << "the disk did not fill";
+  // The disk has room again; the stream goes on with the next file.
+  ASSERT_EQ(::unlink(filler.c_str()), 0);
+  ASSERT_TRUE(out.ResumeOnWholeLine().Ok());
+  const std::string next = "\x1b" "E next file\r\nits second line\r\n";
+  ASSERT_TRUE(out.Write(next.data(), next.size()).Ok());
+  out.MarkLineEnd();
+  ASSERT_TRUE(out.Close().Ok());
+
+  const std::string stream = testing::ReadWholeFile(disk.path + "/OUT.PRT");
+  ASSERT_GE(stream.size(), next.size());
+  EXPECT_EQ(stream.substr(stream.size() - next.size()), next) << "the next file is not all there at the end";
+  const std::string before = stream.substr(0, stream.size() - next.size());
+  EXPECT_TRUE(WholeLines(before)) << "the next file is glued to a cut line: ..."
+                                  << before.substr(before.size() > 40 ? before.size() - 40 : 0);
+  EXPECT_EQ(first.compare(0, before.size(), before), 0) << "what is kept of the first file is not its start";
+  EXPECT_GT(before.size(), 0u) << "the whole lines that went out before the disk filled were taken back";
+}
+
+TEST(LineOutput, AStreamCutInALineGoesOnAfterTheLineEndItLacked) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  LineOutput out("XELOUT");
+  ASSERT_TRUE(out.AttachOutput(fds[1]).Ok());
+  out.SetStallLimit(300);
+  out.SetLineEnd("\r\n");
+  // The peer reads nothing: the flush stalls with part of a line sent.
+  const std::string first = WriteLines(out, "first file line ", 2 * LineOutput::kBufferSize, 2);
+  FileStatus status = out.Status();
+  if (status.Ok()) status = out.Flush();
+  ASSERT_EQ(Status(status), ErrorStatus(ETIMEDOUT));
+  ASSERT_LT(out.WholeLinesSent(), out.BytesSent()) << "the test wants a line cut at the stall";
+  // The peer takes data again: the next file starts on a line of its own.
+  std::string received;
+  char chunk[65536];
+  ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<std::size_t>(n));
+  ASSERT_TRUE(out.ResumeOnWholeLine().Ok());
+  const std::string next = "\x1b" "E next file\r\n";
+  ASSERT_TRUE(out.Write(next.data(), next.size()).Ok());
+  out.MarkLineEnd();
+  ASSERT_TRUE(out.Flush().Ok());
+  for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<std::size_t>(n));
+  out.Close();
+  ::close(fds[0]);
+
+  ASSERT_GE(received.size(), next.size() + 2);
+  EXPECT_EQ(received.substr(received.size() - next.size()), next);
+  const std::string cut = received.substr(0, received.size() - next.size() - 2);
+  EXPECT_EQ(received.substr(cut.size(), 2), "\r\n") << "no line end closes the cut line";
+  EXPECT_FALSE(WholeLines(cut)) << "a line end was added after a whole line";
+  EXPECT_EQ(first.compare(0, cut.size(), cut), 0);
+
+  // Nothing cut: nothing added.
+  LineOutput whole("XELOUT");
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  ASSERT_TRUE(whole.AttachOutput(pair[1]).Ok());
+  whole.SetLineEnd("\r\n");
+  ASSERT_TRUE(whole.Write("a\r\n", 3).Ok());
+  whole.MarkLineEnd();
+  ASSERT_TRUE(whole.Flush().Ok());
+  ASSERT_TRUE(whole.ResumeOnWholeLine().Ok());
+  ASSERT_TRUE(whole.Close().Ok());
+  EXPECT_EQ(::read(pair[0], chunk, sizeof chunk), 3);
+  ::close(pair[0]);
+}
+
 }  // namespace
 }  // namespace dovrin
 
