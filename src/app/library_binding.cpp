@@ -6,7 +6,13 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <type_traits>
+
+#include "screenio/wsio.h"
+
 namespace dovrin {
+
+static_assert(std::is_same_v<WsioEntryPoint, decltype(&WSIO)>, "the bound WSIO has the handler's own signature");
 
 std::string ProgramDirectory() {
   char path[PATH_MAX];

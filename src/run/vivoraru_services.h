@@ -5,12 +5,16 @@
 // services.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/dos_services.h"
-#include "screenio/wsio.h"
 
 namespace dovrin {
 
-using WsioEntryPoint = decltype(&WSIO);
+// WSIO's C signature (screenio/wsio.h): spelt here, so that what the
+// program binds needs nothing of the handler's own code; program control,
+// which sees both, holds that the two agree.
+using WsioEntryPoint = int16_t (*)(void* control, void* fields, void* data, void* colours, void* palette);
 
 struct VivoraruBinding {
   WsioEntryPoint wsio = nullptr;

@@ -12,7 +12,7 @@
 
 #include "../screenio/fake_console.h"
 #include "../screenio/scripted_keyboard.h"
-#include "app/library_binding.h"
+#include "run/vivoraru_services.h"
 #include "screenio/screen_handler.h"
 
 namespace dovrin::testing {
