@@ -180,8 +180,9 @@ def code_block(lines, indent, inset=True):
     if indent + widest <= PAGE_WIDTH:
         return [".nf"] + [inline_code(l) for l in lines] + [".fi"]
     if widest <= PAGE_WIDTH:
-        # A picture of the 80-column screen: the page's whole width.
-        return [".in 0", ".nf"] + [inline_code(l) for l in lines] + [".fi", ".in"]
+        # As far in as it fits: a picture of the 80-column screen takes the
+        # page's whole width.
+        return [".in %dn" % (PAGE_WIDTH - widest), ".nf"] + [inline_code(l) for l in lines] + [".fi", ".in"]
     line = max(lines, key=columns)
     fail("a line of a code block is %d columns, wider than the page (%d): %s" %
          (columns(line), PAGE_WIDTH, line.strip()))

@@ -200,6 +200,8 @@ MANWIDTH=80 man -l "$man_dir/dovrin-config.1.gz" 2>/dev/null | grep -q 'dovrin-c
 if [[ -z ${DOVRIN_INSTALLED:-} ]]; then
   found=$(MANPATH="$prefix/share/man:" man -w dovrin-config 2>/dev/null) || true
   [[ $found == "$man_dir/dovrin-config.1.gz" ]] || fail "MANPATH=$prefix/share/man: man -w dovrin-config gives \"$found\""
+  found=$(PATH="$prefix/bin:$PATH" man -w dovrin-config 2>/dev/null) || true
+  [[ $found == "$man_dir/dovrin-config.1.gz" ]] || fail "with $prefix/bin on the PATH, man -w dovrin-config gives \"$found\""
 fi
 # Uninstalled, nothing of the installation is left, also after an install
 # elsewhere (as "make package" makes in its staging folder) wrote CMake's
