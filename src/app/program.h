@@ -27,9 +27,21 @@ class ProgramCallbacks : public PrintCallbacks {
   void ClearMainScreenMessage() override;
   void AfterFilePrinted() override;
   void FileNotPrinted(std::string_view name) override;
+  void PagePrinted() override;
+  bool StopRequested() override;
+  void FileEnded() override;
 
  private:
   Program& program_;
+};
+
+// The message line's "Printing NAME, page N" while a file prints, and how
+// often the keyboard is asked for Esc; times on the monotonic clock in ms.
+struct PrintProgress {
+  long startMs = 0;       // the file's printing began
+  long lastShownMs = 0;   // the line was last drawn
+  long lastAskedMs = 0;   // the keyboard was last asked for Esc
+  bool shown = false;     // the line stands on the screen
 };
 
 struct Program {
@@ -42,6 +54,7 @@ struct Program {
   MainScreen mainScreen;
   FontScreen fontScreen;
   ControlFile controlFile;
+  PrintProgress progress;
   ProgramCallbacks callbacks{*this};
   PrintContext print{config, run, engine, callbacks};
 

@@ -1,8 +1,11 @@
 // Program control: the run from start-up to the printer reset at the end.
 #include "app/program_control.h"
 
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -33,8 +36,67 @@ void ForgetShownMessage(Program& p) {
 
 }  // namespace
 
+namespace {
+
+// While a file prints: the progress line once it has taken longer than
+// kProgressAfterMs, at most every kProgressEveryMs (the terminal traffic
+// stays small), and the keyboard asked for Esc at most every kAskEveryMs
+// (a peek is a system call; pages come by the thousand a second).
+constexpr long kProgressAfterMs = 500;
+constexpr long kProgressEveryMs = 250;
+constexpr long kAskEveryMs = 50;
+
+long NowMs() {
+  timespec t;
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+// Draws the main screen's message field as it is now, nothing else asked.
+void DrawMessageField(Program& p, std::string_view text) {
+  p.mainScreen.state.map.SetFieldText(main_field::kMessage, text);
+  CallScreenHandler(p.dialogue, p.mainScreen.state, kFunctionDisplay);
+}
+
+}  // namespace
+
 void ProgramCallbacks::ShowMainScreen() {
   dovrin::ShowMainScreen(program_.dialogue, program_.mainScreen, program_.MainData());
+  // The screen shown is the one for the file now printing.
+  PrintProgress& progress = program_.progress;
+  progress = PrintProgress{};
+  progress.startMs = NowMs();
+  progress.lastAskedMs = progress.startMs - kAskEveryMs;   // the first page break asks
+}
+
+void ProgramCallbacks::PagePrinted() {
+  PrintProgress& progress = program_.progress;
+  const long now = NowMs();
+  if (now - progress.startMs < kProgressAfterMs || (progress.shown && now - progress.lastShownMs < kProgressEveryMs))
+    return;
+  const std::string_view name = program_.run.fileName.Trimmed();
+  char line[Text<80>::size()];
+  const int n = std::snprintf(line, sizeof line, "Printing %.*s, page %u", static_cast<int>(name.size()), name.data(),
+                              program_.engine.pageCounter + 1);
+  DrawMessageField(program_, std::string_view(line, n > 0 ? std::min<std::size_t>(n, sizeof line - 1) : 0));
+  progress.shown = true;
+  progress.lastShownMs = now;
+}
+
+bool ProgramCallbacks::StopRequested() {
+  PrintProgress& progress = program_.progress;
+  const long now = NowMs();
+  if (now - progress.lastAskedMs < kAskEveryMs) return false;
+  progress.lastAskedMs = now;
+  ScreenState& main = program_.mainScreen.state;
+  CallScreenHandler(program_.dialogue, main, kFunctionPeekEscape);
+  return main.KeyCode() == kKeyEscape;
+}
+
+void ProgramCallbacks::FileEnded() {
+  if (!program_.progress.shown) return;
+  program_.progress.shown = false;
+  DrawMessageField(program_, {});
 }
 
 void ProgramCallbacks::FileNotPrinted(std::string_view name) { ReportFileNotPrinted(program_.engine.output.reportFd, name); }

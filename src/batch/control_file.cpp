@@ -139,7 +139,7 @@ bool OpenControlFile(ControlFile& control, PrintContext& p) {
 enum class PassEnd : uint8_t {
   kEndOfFile,
   kEndRecord,   // END: nothing after it is read
-  kStopped,     // an invalid record or a read error: messageLine says which
+  kStopped,     // an invalid record, a read error or the user stopped a file: messageLine says which
 };
 
 // One pass over the open control file: the check pass stops at the first
@@ -188,6 +188,8 @@ PassEnd ReadRecords(ControlFile& control, PrintContext& p, Pass pass) {
           p.run.fileName.Assign(record.fileName.View());
           PrintOneFile(p);
           p.callbacks.AfterFilePrinted();
+          // Stopped by the user: the rest of the control file is not printed.
+          if (p.engine.fileStopped) return PassEnd::kStopped;
         }
         break;
     }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
 constexpr std::string_view kNotFound = "File not found - Please re-enter";
+constexpr std::string_view kStoppedPrefix = "Printing of ";
+constexpr std::string_view kStoppedSuffix = " stopped";
 
 // Heading positions, 0-based.
 constexpr std::size_t kDatePos = 5;
@@ -139,6 +142,22 @@ struct Placing {
   char divider;
 };
 
+// After a page break within the file: whether the user stops the printing
+// here, before the next line is read, so the last page sent is whole.
+bool StoppedAtPageBreak(PrintContext& ctx) {
+  if (!ctx.engine.fileStopped && ctx.callbacks.StopRequested()) ctx.engine.fileStopped = true;
+  return ctx.engine.fileStopped;
+}
+
+// Stopped at a page break, before the next line is read into the new
+// page: a file that has no more lines was printed whole and is no file
+// stopped. A line that is there is read into the row and left unplaced.
+FileStatus EndAfterStop(PrintContext& ctx, char* row) {
+  const FileStatus status = ctx.run.textFile.ReadRecordLoose(row, OutputLine::size());
+  if (status.AtEnd()) ctx.engine.fileStopped = false;
+  return status.Ok() ? FileStatus::EndOfFile() : status;
+}
+
 // Lines read in one go into column 2, at most: each costs its row's
 // spaces between the columns beforehand, lost when the run stops short.
 constexpr std::size_t kPlainBatch = 16;
@@ -151,6 +170,7 @@ int16_t NextRow(PrintContext& ctx, const Placing& placing) {
   if (engine.currentRow >= placing.rows) {
     PrintPage(ctx);
     engine.currentRow = 0;
+    StoppedAtPageBreak(ctx);
   }
   return engine.currentRow;
 }
@@ -160,6 +180,7 @@ FileStatus ReadIntoNextRow(PrintContext& ctx, const Placing& placing) {
   PrintEngine& engine = ctx.engine;
   const int16_t rowIndex = NextRow(ctx, placing);
   char* row = engine.pageBuffer[rowIndex].c;
+  if (engine.fileStopped) return EndAfterStop(ctx, row);
   LineInput& text = ctx.run.textFile;
   const FileStatus status = text.ReadRecordLoose(row, OutputLine::size());
   if (!status.Ok()) return status;
@@ -176,6 +197,7 @@ void ReadPlainLinesIntoRows(PrintContext& ctx, const Placing& placing) {
   LineInput& text = ctx.run.textFile;
   for (;;) {
     const int16_t rowIndex = NextRow(ctx, placing);
+    if (engine.fileStopped) return;
     const std::size_t count = static_cast<std::size_t>(placing.rows - rowIndex);
     const std::size_t n = text.ReadPlainRecords(engine.pageBuffer[rowIndex].c, sizeof(PageRow), count,
                                                 OutputLine::size(), engine.rowLength + rowIndex);
@@ -195,6 +217,7 @@ ColumnPlace NextColumnPlace(PrintContext& ctx, const Placing& placing) {
   if (engine.currentColumn == 2 && engine.currentRow >= placing.rows) {
     PrintPage(ctx);
     engine.currentRow = 0;
+    StoppedAtPageBreak(ctx);
   }
   if (engine.currentRow >= placing.rows) return {0, 2};
   return {engine.currentRow, engine.currentColumn};
@@ -243,6 +266,7 @@ FileStatus ReadAndPlaceInColumns(PrintContext& ctx, const Placing& placing) {
   const ColumnPlace at = NextColumnPlace(ctx, placing);
   const ColumnGeometry& g = placing.columns;
   char* place = engine.pageBuffer[at.row].c;
+  if (engine.fileStopped) return EndAfterStop(ctx, place);
   if (at.column == 2) {
     BlankBetweenColumns(engine, at.row);
     place += g.secondColumn;
@@ -265,6 +289,7 @@ void ReadPlainLinesIntoColumns(PrintContext& ctx, const Placing& placing) {
   uint16_t lengths[kMostRows];
   for (;;) {
     const ColumnPlace at = NextColumnPlace(ctx, placing);
+    if (engine.fileStopped) return;
     std::size_t count = static_cast<std::size_t>(placing.rows - at.row);
     char* first = engine.pageBuffer[at.row].c;
     if (at.column == 2) {
@@ -341,6 +366,7 @@ void PrintOneFile(PrintContext& ctx) {
   LineInput& text = run.textFile;
 
   engine.pageCounter = 0;
+  engine.fileStopped = false;
   text.nameField.Assign(run.fileName.Trimmed());
   // The list shows the name in screen characters, the heading (once the
   // fonts are known) in the heading font's symbol set.
@@ -399,6 +425,7 @@ void PrintOneFile(PrintContext& ctx) {
   }
   if (!status.AtEnd()) run.messageLine = FileErrorMessage(text.InternalName(), status);
 
+  // The page being composed is ended as a page, stopped or not.
   if (engine.currentRow >= 1) PrintPage(ctx);
   if (ctx.config.settings.DuplexOn() && engine.pageCounter % 2 == 1) {
     // Completes the sheet so that the next file starts on a new one.
@@ -408,6 +435,17 @@ void PrintOneFile(PrintContext& ctx) {
   }
   text.Close();
   ReportOutputAfterFile(ctx);
+  if (engine.fileStopped) {
+    MarkStoppedFile(engine, listed);
+    // Told in place of anything else: the user asked for it.
+    const std::string_view name = run.fileName.Trimmed();
+    char said[Text<80>::size()];
+    const int n = std::snprintf(said, sizeof said, "%.*s%.*s%.*s", static_cast<int>(kStoppedPrefix.size()),
+                                kStoppedPrefix.data(), static_cast<int>(name.size()), name.data(),
+                                static_cast<int>(kStoppedSuffix.size()), kStoppedSuffix.data());
+    run.messageLine.Assign(std::string_view(said, n > 0 ? std::min<std::size_t>(n, sizeof said - 1) : 0));
+  }
+  ctx.callbacks.FileEnded();
 }
 
 }  // namespace dovrin

@@ -38,6 +38,11 @@ class PrintCallbacks {
   virtual void PagePrinted() {}
   // A file could not be opened (name as typed): the end of the run names it.
   virtual void FileNotPrinted(std::string_view /*name*/) {}
+  // Asked between the pages of a file and while the output waits for the
+  // printer: whether the user wants the printing stopped (Esc).
+  virtual bool StopRequested() { return false; }
+  // The file's printing is over, done, stopped or failed.
+  virtual void FileEnded() {}
 };
 
 // Everything the engine keeps for the run; one instance inside the Program.
@@ -56,6 +61,9 @@ struct PrintEngine {
   uint32_t pageCounter = 0;
   // The output of the run: its file and connection, failures and reports.
   PrintOutput output;
+  // The user stopped the file being printed (or the last one printed): a
+  // control file or a selection ends with it.
+  bool fileStopped = false;
 
   PrintEngine();
 };

@@ -35,6 +35,18 @@ constexpr const char* kControlFileHelp[22] = {
 };
 
 constexpr std::string_view kNotFoundMark = "*NOT FND*";
+constexpr std::string_view kStoppedMark = "*STOPPED*";
+
+// The name up to its last non-space character with the mark right behind
+// it, cut to the 30 characters of a name.
+Text<30> Marked(const Text<30>& name, std::string_view mark) {
+  const std::size_t n = name.Trimmed().size();
+  Text<30> marked = name;
+  const std::size_t room = Text<30>::size() - n;
+  const std::size_t take = mark.size() < room ? mark.size() : room;
+  std::memcpy(marked.c + n, mark.data(), take);
+  return marked;
+}
 
 // The new entry becomes entry 1; the one pushed past entry 22 is dropped.
 void AddNewest(PrintedFilesList& list, std::string_view text) {
@@ -53,13 +65,13 @@ void AddPrintedFile(PrintEngine& engine, const Text<30>& name) {
 }
 
 void AddNotFoundFile(PrintEngine& engine, const Text<30>& name) {
-  const std::size_t n = name.Trimmed().size();
-  if (n == 0) return;
-  Text<30> marked = name;
-  const std::size_t room = Text<30>::size() - n;
-  const std::size_t take = kNotFoundMark.size() < room ? kNotFoundMark.size() : room;
-  std::memcpy(marked.c + n, kNotFoundMark.data(), take);
-  AddNewest(engine.printedFiles, marked.View());
+  if (name.Trimmed().empty()) return;
+  AddNewest(engine.printedFiles, Marked(name, kNotFoundMark).View());
+}
+
+void MarkStoppedFile(PrintEngine& engine, const Text<30>& name) {
+  if (name.Trimmed().empty()) return;
+  engine.printedFiles.entries[0].Assign(Marked(name, kStoppedMark).View().substr(0, 20));
 }
 
 }  // namespace dovrin

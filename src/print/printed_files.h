@@ -18,5 +18,7 @@ struct PrintedFilesList {
 void ResetPrintedFilesList(PrintEngine& engine);
 void AddPrintedFile(PrintEngine& engine, const Text<30>& name);
 void AddNotFoundFile(PrintEngine& engine, const Text<30>& name);
+// The newest entry, the file whose printing was stopped, gets "*STOPPED*".
+void MarkStoppedFile(PrintEngine& engine, const Text<30>& name);
 
 }  // namespace dovrin

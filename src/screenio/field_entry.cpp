@@ -141,12 +141,7 @@ void ScreenHandler::RunFieldEntry() {
   inEntry_ = false;
 }
 
-void ScreenHandler::KeyboardPeek() {
-  // A waiting terminating key is taken and gives its key code. An editing
-  // key stays waiting for the next entry (nothing typed is lost) and the
-  // answer is "no key"; Ctrl+C and resizes are taken on the way.
-  int16_t keyCode = kKeyNone;
-  KeyEvent key;
+bool ScreenHandler::PeekPastResizesAndCtrlC(KeyEvent& key) {
   while (keyboard_.Peek(key)) {
     if (key.kind == KeyEvent::Resize) {
       keyboard_.Read();
@@ -159,8 +154,30 @@ void ScreenHandler::KeyboardPeek() {
       if (build_ == HandlerBuild::Dos) NoteCtrlC();
       continue;
     }
-    if (TerminatingKeyCode(key, keyCode)) keyboard_.Read();
-    break;
+    return true;
+  }
+  return false;
+}
+
+void ScreenHandler::KeyboardPeek() {
+  // A waiting terminating key is taken and gives its key code. An editing
+  // key stays waiting for the next entry (nothing typed is lost) and the
+  // answer is "no key"; Ctrl+C and resizes are taken on the way.
+  int16_t keyCode = kKeyNone;
+  KeyEvent key;
+  if (PeekPastResizesAndCtrlC(key) && TerminatingKeyCode(key, keyCode)) keyboard_.Read();
+  control_->keyCode.setSigned(keyCode);
+}
+
+void ScreenHandler::KeyboardPeekEscape() {
+  // Only a lone Esc first in line is taken; a key before it stays for the
+  // next entry, and so does the Esc behind it. Ctrl+C and resizes are taken
+  // on the way, as by the other peek.
+  int16_t keyCode = kKeyNone;
+  KeyEvent key;
+  if (PeekPastResizesAndCtrlC(key) && !IsExtended(key) && key.character == kEscCharacter && key.scan == kEscScan) {
+    keyboard_.Read();
+    keyCode = kKeyEscape;
   }
   control_->keyCode.setSigned(keyCode);
 }

@@ -48,6 +48,7 @@ int16_t ScreenHandler::Call(MapControl* control, FieldEntry* fields, unsigned ch
   if (functions & kFunctionEntry) RunFieldEntry();
   if (functions & kFunctionEnd) EndFunction();
   if (functions & kFunctionPeek) KeyboardPeek();
+  if (functions & kFunctionPeekEscape) KeyboardPeekEscape();
   // The DOS build leaves the cursor where the handler has it after a call
   // that only drew.
   if (build_ == HandlerBuild::Dos && !(functions & kFunctionEntry) && drawn_) PlaceScreenCursor(cursor_);

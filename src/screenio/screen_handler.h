@@ -109,6 +109,10 @@ class ScreenHandler {
   void ResetEntryState();     // start of every call: stack, Esc prefix
   void RunFieldEntry();       // function 0x0004
   void KeyboardPeek();        // function 0x0020
+  void KeyboardPeekEscape();  // function 0x0040
+  // The first waiting key event past resizes and Ctrl+C, which are taken
+  // on the way; false when none is waiting.
+  bool PeekPastResizesAndCtrlC(KeyEvent& key);
 
   // Reading keys (field_entry.cpp). An extended key is character 0, or
   // 0xE0 with a scan code.

@@ -18,6 +18,10 @@ enum WsioFunction : uint16_t {
   kFunctionEnd = 0x0008,
   kFunctionBeep = 0x0010,
   kFunctionPeek = 0x0020,
+  // A waiting Esc is taken (key code kKeyEscape); any other key stays
+  // waiting, nothing typed ahead is lost. For a program that works while
+  // the screen is shown (printing) and lets Esc stop it.
+  kFunctionPeekEscape = 0x0040,
 };
 
 // Field flag bits (FieldEntry::flags, MapControl::backgroundFlags).
@@ -43,7 +47,8 @@ enum MapOption : uint16_t {
   kOptionNoAutoSkip = 0x0400,
 };
 
-constexpr int16_t kKeyNone = -4;   // keyCode after a peek that found no key
+constexpr int16_t kKeyNone = -4;     // keyCode after a peek that found no key
+constexpr int16_t kKeyEscape = -5;   // keyCode after kFunctionPeekEscape took an Esc
 
 // Block 1: the control block.
 struct MapControl {

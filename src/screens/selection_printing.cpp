@@ -76,6 +76,8 @@ void PrintSelection(BrowserContext& browser) {
       KeepMessageForNextDisplay(run, main);
     }
     e.mark.Blank();
+    // Stopped by the user: the files still marked are not printed.
+    if (browser.print.engine.fileStopped) break;
   }
 
   RestoreFunctionKeys(main, saved);

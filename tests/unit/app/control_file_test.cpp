@@ -368,6 +368,46 @@ TEST_F(ControlFileRun, AWordEndingAtTheRecordLengthIsNotCut) {
   }
 }
 
+// Esc while a file prints: that file ends after its first page (the
+// built-in layout holds 115 rows), the rest of the control file is not
+// printed, and the main screen comes back saying so. A key typed ahead of
+// the Esc is not taken by the printing: F3 waits for the main screen.
+TEST_F(ControlFileRun, EscStopsTheFileAndTheControlFileKeysTypedAheadStay) {
+  std::string long_text;
+  for (int i = 1; i <= 400; ++i) long_text += "line " + std::to_string(i) + "\n";
+  Write("LONG.TXT", long_text);
+  Write("B.TXT", "b\n");
+  Write("DOVRIN.CTL", "long.txt NC=1\nb.txt\n");
+  program = std::make_unique<Program>(h.binding);
+  StartUp(*program);
+  h.Type("CTL");
+  h.Enter();
+  h.keyboard.AddCharacter(0x1B, 0x01);   // Esc
+  EXPECT_TRUE(MainLoopPass(*program));
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(ListEntry(0), "long.txt*STOPPED*   ");
+  EXPECT_EQ(ListEntry(1), Padded("CTL file Format is:", 20));
+  EXPECT_EQ(program->run.messageLine.Trimmed(), "Printing of long.txt stopped");
+  CloseOutput(program->print);
+  const std::string out = Output();
+  EXPECT_NE(out.find("line 115\r\n"), std::string::npos);
+  EXPECT_EQ(out.find("line 116\r\n"), std::string::npos) << "the second page was printed";
+  EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
+
+  // F3 typed ahead of anything else: both files print whole, F3 ends the run.
+  h.calls.clear();
+  program = std::make_unique<Program>(h.binding);
+  StartUp(*program);
+  h.Type("CTL");
+  h.Enter();
+  h.F(3);
+  EXPECT_TRUE(MainLoopPass(*program));
+  EXPECT_EQ(ListEntry(0), Padded("b.txt", 20));
+  EXPECT_EQ(ListEntry(1), Padded("long.txt", 20));
+  EXPECT_FALSE(MainLoopPass(*program)) << "F3 was lost";
+  ASSERT_FALSE(h.ranOut);
+}
+
 TEST_F(ControlFileRun, NothingIsReadWhileTheOutputCannotBeOpened) {
   ConfigurationRecord r = BuiltInConfigurationRecord();
   r.settings.diskFileName.Assign("nodir/x.prt");

@@ -379,5 +379,71 @@ TEST_P(PageComposerUnderKernel, RandomFilesComposeAsTheLayoutRulesSay) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, PageComposerUnderKernel, EveryScanKernel(), ScanKernelTestName);
 
+// Esc asked for at a page break within the file: the file ends after the
+// page just printed, whole, nothing of the next one read; a duplex sheet is
+// still completed; the list and the message say it was stopped, and the
+// next file prints whole.
+TEST_F(PageComposerTest, StoppedAtAPageBreakTheFileEndsAfterAWholePage) {
+  struct Case {
+    const char* what;
+    const char* columns;
+    const char* duplex;
+    std::string text;
+    int stopAtAsk;
+    Lines expected;
+  };
+  const std::string tabbed = "t1\tx\nt2\tx\nt3\tx\nt4\tx\nt5\tx\nt6\tx\n";   // read line by line
+  const Case cases[] = {
+      {"one column, second break", "1", "N", Numbered("l", 1, 13), 2,
+       {"<R>", "l1", "l2", "l3", "l4", "\f", "l5", "l6", "l7", "l8", "<R>"}},
+      {"one column, lines read one at a time", "1", "N", tabbed, 1,
+       {"<R>", "t1      x", "t2      x", "t3      x", "t4      x", "<R>"}},
+      {"two columns", "2", "N", Numbered("c", 1, 20), 1,
+       {"<R>", "c1" + std::string(70, ' ') + "|c5", "c2" + std::string(70, ' ') + "|c6",
+        "c3" + std::string(70, ' ') + "|c7", "c4" + std::string(70, ' ') + "|c8", "<R>"}},
+      {"duplex completes the sheet", "1", "Y", Numbered("l", 1, 13), 1,
+       {"<R>", "l1", "l2", "l3", "l4", "\f", "<R>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlainLayout(c.columns);
+    config.settings.duplex.Assign(c.duplex);
+    callbacks.stopAtAsk = c.stopAtAsk;
+    callbacks.asks = 0;
+    run.messageLine.Blank();
+    EXPECT_EQ(PrintText(c.text), c.expected);
+    EXPECT_TRUE(engine.fileStopped);
+    EXPECT_EQ(engine.printedFiles.entries[0].Str(), "IN.TXT*STOPPED*     ");
+    EXPECT_EQ(Message(), "Printing of IN.TXT stopped");
+  }
+  // Not asked to stop: the next file prints whole and is listed plainly.
+  callbacks.stopAtAsk = 0;
+  PlainLayout("1");
+  run.messageLine.Blank();
+  EXPECT_EQ(PrintText(Numbered("l", 1, 5)), (Lines{"<R>", "l1", "l2", "l3", "l4", "\f", "l5", "", "<R>"}));
+  EXPECT_FALSE(engine.fileStopped);
+  EXPECT_EQ(engine.printedFiles.entries[0].Str(), "IN.TXT              ");
+  EXPECT_EQ(engine.printedFiles.entries[1].Str(), "IN.TXT*STOPPED*     ");
+  EXPECT_EQ(Message(), "");
+  EXPECT_EQ(callbacks.filesEnded, 5);
+}
+
+// Esc at the break after a file's last full page, with no line left: the
+// file was printed whole and is not counted stopped.
+TEST_F(PageComposerTest, AFileThatEndsAtTheBreakIsNotStopped) {
+  for (const char* columns : {"1", "2"}) {
+    SCOPED_TRACE(columns);
+    PlainLayout(columns);
+    callbacks.stopAtAsk = 1;
+    callbacks.asks = 0;
+    const Lines printed = PrintText(Numbered("l", 1, columns[0] == '1' ? 4 : 8));
+    EXPECT_EQ(printed.size(), 6u);
+    EXPECT_EQ(callbacks.asks, 1);
+    EXPECT_FALSE(engine.fileStopped);
+    EXPECT_EQ(engine.printedFiles.entries[0].Str(), "IN.TXT              ");
+    EXPECT_EQ(Message(), "");
+  }
+}
+
 }  // namespace
 }  // namespace dovrin::testing

@@ -65,6 +65,12 @@ class RecordingCallbacks : public PrintCallbacks {
   void ShowMainScreen() override { Record("ShowMainScreen"); }
   void LockConfigurationArea() override { Record("LockConfigurationArea"); }
   void ClearMainScreenMessage() override { Record("ClearMainScreenMessage"); }
+  // Esc is pressed at the stopAtAsk-th question (0: never).
+  bool StopRequested() override { return stopAtAsk > 0 && ++asks >= stopAtAsk; }
+  void FileEnded() override { ++filesEnded; }
+  int stopAtAsk = 0;
+  int asks = 0;
+  int filesEnded = 0;
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const Call& c : calls) names.push_back(c.what);
