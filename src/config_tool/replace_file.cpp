@@ -63,6 +63,12 @@ bool ReplaceFile(const std::string& path, std::string_view contents, std::string
     error = refused + StatusWords(errno);
     return false;
   }
+  // The rename needs only the folder's permission: a file its user may not
+  // write stays unwritten, as it would for a write in place.
+  if (exists && ::access(target.c_str(), W_OK) != 0) {
+    error = refused + StatusWords(errno);
+    return false;
+  }
 
   const std::size_t slash = target.rfind('/');
   const std::string folder = Folder(target);

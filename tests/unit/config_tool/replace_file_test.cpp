@@ -91,6 +91,31 @@ TEST(ReplaceFile, RefusesNamesThatAreNoOrdinaryFileAndChangesNothing) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.Path("FOLDER.CFG")));
 }
 
+// A read-only file in a folder anyone may write to: the rename would go
+// through, the file's own permission says no. Run as an unprivileged user
+// (root may write anything).
+TEST(ReplaceFile, RefusesAFileTheUserMayNotWrite) {
+  TempDirectory dir;
+  const std::string path = dir.Write("XELCFG.CFG", "read only\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    std::string error;
+    const bool replaced = ReplaceFile(path, "changed\n", error);
+    const bool said = error.find("file status 9/013 (Permission denied)") != std::string::npos;
+    ::_exit(replaced ? 1 : said ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced; 2: the reason was not given; 3: no unprivileged user";
+  EXPECT_EQ(ReadWholeFile(path), "read only\n");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"XELCFG.CFG"});
+}
+
 // A write that fails part way (here the file-size limit, as a full disk
 // would) leaves the old file whole and no temporary file beside it.
 TEST(ReplaceFile, AWriteThatFailsLeavesTheOldFileAndNoTemporaryOne) {
