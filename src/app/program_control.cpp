@@ -114,7 +114,7 @@ void LockConfigurationArea(Program& p) {
   MainScreen& m = p.mainScreen;
   m.configurationLine.Assign(p.config.profile.printerName.View());
   m.state.map.SetFieldText(main_field::kConfigurationLine, m.configurationLine.View());
-  m.state.keyTable.Set(2, ActionCode::kDisabled);
+  m.state.keyTable.Set(kKeyF2, ActionCode::kDisabled);
   m.state.map.BlankField(main_field::kLegendF2);
   for (int field : kLockedFields) m.state.map.SetFlags(field, kFlagsLocked);
 }
@@ -170,12 +170,12 @@ bool MainLoopPass(Program& p) {
   if (!p.run.messageLine.IsBlank()) ForgetShownMessage(p);
 
   switch (p.run.mainKey) {
-    case 3:
+    case kKeyF3:
       return false;
-    case 1:
+    case kKeyF1:
       RunFontScreen(p.dialogue, p.fontScreen, p.config.fonts);
       return true;
-    case 2:
+    case kKeyF2:
       // F2 is disabled once the output is open; should it come back
       // enabled, it prints like Enter, as the destination is fixed.
       if (p.run.outputPending) {
@@ -189,7 +189,7 @@ bool MainLoopPass(Program& p) {
 
   if (p.run.outputPending && PrepareOutput(p.print).Ok()) p.run.outputPending = false;
 
-  if (p.run.mainKey == 4) {
+  if (p.run.mainKey == kKeyF4) {
     // As for a typed name: without an open output nothing of a selection
     // would reach the printer, so the output's message stays for the user
     // and the next F4 opens it again.

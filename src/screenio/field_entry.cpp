@@ -4,6 +4,8 @@
 // editing_keys.cpp and cursor_moves.cpp; drawing is display.cpp's.
 #include <cstdlib>
 
+#include "platform/scan_codes.h"
+#include "screenio/key_codes.h"
 #include "screenio/screen_handler.h"
 
 namespace dovrin {
@@ -23,34 +25,51 @@ struct KeyTable {
   KeyTableEntry entries[8];
 };
 
+// Shift class of an extended key: Ctrl wins over Alt, Alt over Shift.
+enum ShiftClass : uint8_t {
+  kShiftClassNone = 0,
+  kShiftClassShift = 1,
+  kShiftClassAlt = 2,
+  kShiftClassCtrl = 3,
+};
+
+uint8_t ShiftClassOf(uint8_t shift) {
+  if (shift & kCtrlHeld) return kShiftClassCtrl;
+  if (shift & kAltHeld) return kShiftClassAlt;
+  if (shift & kShiftHeld) return kShiftClassShift;
+  return kShiftClassNone;
+}
+
+constexpr KeyTableEntry Entry(uint8_t scan, uint8_t shiftClass, int16_t keyCode) {
+  return {scan, shiftClass, BigEndian16::Of(static_cast<uint16_t>(keyCode))};
+}
+
 constexpr KeyTable kBuiltInKeyTable = {
-    {{0, 8}},
+    BigEndian16::Of(8),
     {
-        {0x49, 0, {{0, 100}}},   // PgUp
-        {0x51, 0, {{0, 101}}},   // PgDn
-        {0x49, 1, {{0, 100}}},   // Shift+PgUp
-        {0x51, 1, {{0, 101}}},   // Shift+PgDn
-        {0x84, 3, {{0, 102}}},   // Ctrl+PgUp
-        {0x76, 3, {{0, 103}}},   // Ctrl+PgDn
-        {0x52, 1, {{0, 104}}},   // Shift+Ins
-        {0x53, 1, {{0, 105}}},   // Shift+Del
+        Entry(kScanPgUp, kShiftClassNone, kKeyPgUp),
+        Entry(kScanPgDn, kShiftClassNone, kKeyPgDn),
+        Entry(kScanPgUp, kShiftClassShift, kKeyPgUp),
+        Entry(kScanPgDn, kShiftClassShift, kKeyPgDn),
+        Entry(kScanCtrlPgUp, kShiftClassCtrl, kKeyCtrlPgUp),
+        Entry(kScanCtrlPgDn, kShiftClassCtrl, kKeyCtrlPgDn),
+        Entry(kScanIns, kShiftClassShift, kKeyShiftIns),
+        Entry(kScanDel, kShiftClassShift, kKeyShiftDel),
     },
 };
 constexpr int kShortKeyTableCount = 6;
 
-// Shift class of an extended key: Ctrl wins over Alt, Alt over Shift.
-uint8_t ShiftClass(uint8_t shift) {
-  if (shift & kCtrlHeld) return 3;
-  if (shift & kAltHeld) return 2;
-  if (shift & kShiftHeld) return 1;
-  return 0;
-}
+// With Shift, Ctrl and Alt the function keys' scan codes follow each other
+// as their key codes do.
+static_assert(kScanCtrlF1 - kScanShiftF1 == kKeyCtrlF1 - kKeyShiftF1);
+static_assert(kScanAltF10 - kScanShiftF1 == kKeyAltF10 - kKeyShiftF1);
 
 constexpr uint8_t kCtrlC = 0x03;
 constexpr uint8_t kCtrlD = 0x04;
 constexpr uint8_t kEnter = 0x0D;
 constexpr uint8_t kEscCharacter = 0x1B;
-constexpr uint8_t kEscScan = 0x01;
+constexpr uint8_t kCtrlBackslash = 0x1C;
+constexpr uint8_t kCtrlRightBracket = 0x1D;
 
 }  // namespace
 
@@ -62,11 +81,11 @@ void ScreenHandler::ResetEntryState() {
 bool ScreenHandler::TerminatingKeyCode(const KeyEvent& key, int16_t& keyCode) const {
   if (!IsExtended(key)) {
     if (key.character != kEnter) return false;
-    keyCode = 0;
+    keyCode = kKeyEnter;
     return true;
   }
   const int count = shortKeyTable_ ? kShortKeyTableCount : kBuiltInKeyTable.count.get();
-  const uint8_t shiftClass = ShiftClass(key.shift);
+  const uint8_t shiftClass = ShiftClassOf(key.shift);
   for (int i = 0; i < count; ++i) {
     const KeyTableEntry& entry = kBuiltInKeyTable.entries[i];
     if (entry.scan == key.scan && entry.shiftClass == shiftClass) {
@@ -74,10 +93,10 @@ bool ScreenHandler::TerminatingKeyCode(const KeyEvent& key, int16_t& keyCode) co
       return true;
     }
   }
-  if (key.scan == 0x85) keyCode = 11;                                       // F11
-  else if (key.scan == 0x86) keyCode = 12;                                  // F12
-  else if (key.scan >= 0x3B && key.scan <= 0x44) keyCode = key.scan - 0x3A;  // F1 to F10
-  else if (key.scan >= 0x54 && key.scan <= 0x71) keyCode = key.scan - 0x49;  // with Shift, Ctrl, Alt
+  if (key.scan == kScanF11) keyCode = KeyShiftF(1);
+  else if (key.scan == kScanF12) keyCode = KeyShiftF(2);
+  else if (key.scan >= kScanF1 && key.scan <= kScanF10) keyCode = KeyF(key.scan - kScanF1 + 1);
+  else if (key.scan >= kScanShiftF1 && key.scan <= kScanAltF10) keyCode = KeyShiftF(key.scan - kScanShiftF1 + 1);
   else return false;
   return true;
 }
@@ -175,7 +194,7 @@ void ScreenHandler::KeyboardPeekEscape() {
   // on the way, as by the other peek.
   int16_t keyCode = kKeyNone;
   KeyEvent key;
-  if (PeekPastResizesAndCtrlC(key) && !IsExtended(key) && key.character == kEscCharacter && key.scan == kEscScan) {
+  if (PeekPastResizesAndCtrlC(key) && !IsExtended(key) && key.character == kEscCharacter && key.scan == kScanEsc) {
     keyboard_.Read();
     keyCode = kKeyEscape;
   }
@@ -185,7 +204,7 @@ void ScreenHandler::KeyboardPeekEscape() {
 void ScreenHandler::CarryOutEditingKey(const KeyEvent& key) {
   const bool extended = IsExtended(key);
   const uint8_t c = key.character;
-  const bool esc = !extended && c == kEscCharacter && key.scan == kEscScan;
+  const bool esc = !extended && c == kEscCharacter && key.scan == kScanEsc;
   if (!esc && !(!extended && c == kCtrlD)) escPrefix_ = false;
   // The PC gives no key with Ctrl and Alt both held an editing action: a
   // terminal's Ctrl+Alt+D is no Alt+D, Ctrl+Alt+Left no word move.
@@ -197,28 +216,28 @@ void ScreenHandler::CarryOutEditingKey(const KeyEvent& key) {
 
   if (extended) {
     switch (key.scan) {
-      case 0x0F: BackTab(); return;
-      case 0x48: MoveCursor(-kScreenColumns); return;
-      case 0x50: MoveCursor(kScreenColumns); return;
-      case 0x4B: MoveCursor(-1); return;
-      case 0x4D: MoveCursor(1); return;
-      case 0x47: Home(); return;
-      case 0x4F: End(); return;
-      case 0x52: InsertBlank(); return;
-      case 0x53: DeleteCharacter(); return;
-      case 0x75: EraseToEnd(); return;
-      case 0x73: WordLeft(); return;
-      case 0x74: WordRight(); return;
-      case 0x77:   // Ctrl+Home
+      case kScanTab: BackTab(); return;   // Shift+Tab
+      case kScanUp: MoveCursor(-kScreenColumns); return;
+      case kScanDown: MoveCursor(kScreenColumns); return;
+      case kScanLeft: MoveCursor(-1); return;
+      case kScanRight: MoveCursor(1); return;
+      case kScanHome: Home(); return;
+      case kScanEnd: End(); return;
+      case kScanIns: InsertBlank(); return;
+      case kScanDel: DeleteCharacter(); return;
+      case kScanCtrlEnd: EraseToEnd(); return;
+      case kScanCtrlLeft: WordLeft(); return;
+      case kScanCtrlRight: WordRight(); return;
+      case kScanCtrlHome:
         EmptyStack();
         console_.TakeRepaintRequest();   // the size is read again too
         FullRepaint();
         return;
-      case 0x20: DeleteWord(); return;
-      case 0x11: spaceWord_ = !spaceWord_; return;       // Alt+W
-      case 0x21: wordStop_ = !wordStop_; return;         // Alt+F
-      case 0x31: keypadTyping_ = !keypadTyping_; return; // Alt+N
-      case 0x78: return;                                 // Alt+1: no action
+      case kScanAltD: DeleteWord(); return;
+      case kScanAltW: spaceWord_ = !spaceWord_; return;
+      case kScanAltF: wordStop_ = !wordStop_; return;
+      case kScanAltN: keypadTyping_ = !keypadTyping_; return;
+      case kScanAlt1: return;   // no action
       default: BeepOnce(); return;
     }
   }
@@ -234,8 +253,8 @@ void ScreenHandler::CarryOutEditingKey(const KeyEvent& key) {
     case 0x7F: ToggleInsertMode(); return;
     default: break;
   }
-  if (c == 0x1B && key.scan == 0x1A) { ChangeCase(false); return; }   // Ctrl+[
-  if (c == 0x1D && key.scan == 0x1B) { ChangeCase(true); return; }    // Ctrl+]
+  if (c == kEscCharacter && key.scan == kScanLeftBracket) { ChangeCase(false); return; }   // Ctrl+[
+  if (c == kCtrlRightBracket && key.scan == kScanRightBracket) { ChangeCase(true); return; }  // Ctrl+]
   BeepOnce();
 }
 
@@ -243,18 +262,18 @@ bool ScreenHandler::CarryOutExtrasKey(const KeyEvent& key) {
   const bool dos = build_ == HandlerBuild::Dos;
   if (IsExtended(key)) {
     switch (key.scan) {
-      case 0x96:   // Ctrl+keypad *: screen capture; the DOS build's is Ctrl+PrtSc
+      case kScanCtrlKeypadStar:   // screen capture; the DOS build's is Ctrl+PrtSc
         if (dos) return false;
         WriteScreenCapture();
         return true;
-      case 0x72:   // Ctrl+PrtSc
+      case kScanCtrlPrtSc:
         if (!dos) return false;
         WriteScreenCapture();
         return true;
-      case 0x8E:   // Ctrl+keypad -; no action in the DOS build
+      case kScanCtrlKeypadMinus:   // no action in the DOS build
         if (!dos) LocalPaste();
         return true;
-      case 0x90:   // Ctrl+keypad +; no action in the DOS build
+      case kScanCtrlKeypadPlus:   // no action in the DOS build
         if (!dos) LocalCopy();
         return true;
       default:
@@ -264,8 +283,8 @@ bool ScreenHandler::CarryOutExtrasKey(const KeyEvent& key) {
   const uint8_t c = key.character;
   // Keypad + and - are the shared copy and paste (the local ones in the
   // DOS build) unless they type.
-  const bool keypadPlus = c == '+' && key.scan == 0x4E;
-  const bool keypadMinus = c == '-' && key.scan == 0x4A;
+  const bool keypadPlus = c == '+' && key.scan == kScanKeypadPlus;
+  const bool keypadMinus = c == '-' && key.scan == kScanKeypadMinus;
   if (keypadPlus || keypadMinus) {
     if (keypadTyping_) {
       TypeCharacter(c);
@@ -280,7 +299,7 @@ bool ScreenHandler::CarryOutExtrasKey(const KeyEvent& key) {
   }
   // A terminal that can send Ctrl+PrtSc at all (the Linux console) sends
   // it as the byte of Ctrl+\.
-  if (dos && c == 0x1C) {
+  if (dos && c == kCtrlBackslash) {
     WriteScreenCapture();
     return true;
   }
@@ -288,7 +307,7 @@ bool ScreenHandler::CarryOutExtrasKey(const KeyEvent& key) {
     if (escPrefix_) WriteStateDump();
     return true;
   }
-  if (c == kEscCharacter && key.scan == kEscScan) {
+  if (c == kEscCharacter && key.scan == kScanEsc) {
     EscKey();
     return true;
   }

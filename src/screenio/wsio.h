@@ -7,6 +7,7 @@
 
 #include "platform/big_endian.h"
 #include "screenio/handler_options.h"
+#include "screenio/key_codes.h"
 
 namespace dovrin {
 
@@ -46,9 +47,6 @@ enum MapOption : uint16_t {
   kOptionScreenOrder = 0x0200,
   kOptionNoAutoSkip = 0x0400,
 };
-
-constexpr int16_t kKeyNone = -4;     // keyCode after a peek that found no key
-constexpr int16_t kKeyEscape = -5;   // keyCode after kFunctionPeekEscape took an Esc
 
 // Block 1: the control block.
 struct MapControl {

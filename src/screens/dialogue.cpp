@@ -8,9 +8,9 @@ namespace dovrin {
 
 namespace {
 
-// Two characters per key code 1 to 40, in code order.
+// Two characters per function key code, in code order.
 constexpr char kKeyNames[] = "F1F2F3F4F5F6F7F8F9F0S1S2S3S4S5S6S7S8S9S0C1C2C3C4C5C6C7C8C9C0A1A2A3A4A5A6A7A8A9A0";
-static_assert(sizeof kKeyNames == 81);
+static_assert(sizeof kKeyNames == 2 * (kKeyAltF10 - kKeyF1 + 1) + 1);
 
 // The word, four spaces for the key name, then the rest.
 constexpr char kInvalidKeyTemplate[] = "PFkey    is invalid.";
@@ -47,15 +47,15 @@ void CallScreenHandler(Dialogue& d, ScreenState& screen, uint16_t functions) {
 Text<3> BuildKeyName(int16_t keyCode) {
   Text<3> name;
   switch (keyCode) {
-    case 0: name.Assign("En"); return name;
-    case 100: name.Assign("Up"); return name;
-    case 101: name.Assign("Dn"); return name;
-    case 102: name.Assign("Tp"); return name;
-    case 103: name.Assign("Bt"); return name;
+    case kKeyEnter: name.Assign("En"); return name;
+    case kKeyPgUp: name.Assign("Up"); return name;
+    case kKeyPgDn: name.Assign("Dn"); return name;
+    case kKeyCtrlPgUp: name.Assign("Tp"); return name;
+    case kKeyCtrlPgDn: name.Assign("Bt"); return name;
     default: break;
   }
-  if (keyCode >= 1 && keyCode <= 40) {
-    name.Assign(std::string_view(kKeyNames + 2 * (keyCode - 1), 2));
+  if (IsFunctionKey(keyCode)) {
+    name.Assign(std::string_view(kKeyNames + 2 * (keyCode - kKeyF1), 2));
     return name;
   }
   // A sign position and five digits; the first three digits lose their
@@ -136,10 +136,10 @@ void InteractOnce(Dialogue& d, ScreenState& screen, FormSteps& steps) {
     // PgUp and PgDn page like F7 and F8; Ctrl+PgUp and Ctrl+PgDn become the
     // untaken Shift+F7 and Shift+F8.
     switch (screen.KeyCode()) {
-      case 100: screen.map.control.keyCode = 7; break;
-      case 101: screen.map.control.keyCode = 8; break;
-      case 102: screen.map.control.keyCode = 17; break;
-      case 103: screen.map.control.keyCode = 18; break;
+      case kKeyPgUp: screen.map.control.keyCode = kKeyF7; break;
+      case kKeyPgDn: screen.map.control.keyCode = kKeyF8; break;
+      case kKeyCtrlPgUp: screen.map.control.keyCode = KeyShiftF(7); break;
+      case kKeyCtrlPgDn: screen.map.control.keyCode = KeyShiftF(8); break;
       default: break;
     }
   }

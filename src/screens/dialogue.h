@@ -13,6 +13,7 @@
 #include "platform/fixed_text.h"
 #include "run/run_state.h"
 #include "run/vivoraru_services.h"
+#include "screenio/key_codes.h"
 #include "screens/screen_map.h"
 
 namespace dovrin {

@@ -179,13 +179,13 @@ void RunDirectoryBrowser(BrowserContext& browser) {
   for (;;) {
     RunScreen(browser.d, screen.state, steps);
     const int16_t key = screen.state.KeyCode();
-    if (key == 3) break;
+    if (key == kKeyF3) break;
     switch (key) {
-      case 0: ToggleMarkUnderCursor(browser.d.run, screen); break;
-      case 2: SortDirectoryList(browser.d, screen); break;
-      case 7: PreviousPage(screen); break;
-      case 8: NextPage(screen); break;
-      case 9: ClearAllMarks(screen); break;
+      case kKeyEnter: ToggleMarkUnderCursor(browser.d.run, screen); break;
+      case kKeyF2: SortDirectoryList(browser.d, screen); break;
+      case kKeyF7: PreviousPage(screen); break;
+      case kKeyF8: NextPage(screen); break;
+      case kKeyF9: ClearAllMarks(screen); break;
       default: break;
     }
   }

@@ -71,7 +71,7 @@ void RunFontScreen(Dialogue& d, FontScreen& screen, FontTable& fonts) {
   ReplaceInTable(fonts, kEsc, '\\');
   auto steps = StepsOf([&] { FillFontScreen(screen, fonts); }, [&] { AcceptFontScreen(screen, fonts); });
   RunScreen(d, screen.state, steps);
-  if (screen.state.KeyCode() == 3)
+  if (screen.state.KeyCode() == kKeyF3)
     fonts = screen.savedTable;
   else
     ReplaceInTable(fonts, '\\', kEsc);

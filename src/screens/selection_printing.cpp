@@ -7,7 +7,7 @@ namespace dovrin {
 
 namespace {
 
-constexpr int kFirstKey = 1;   // F1 to F4 and their legends, fields 6 to 9
+constexpr int kFirstKey = kKeyF1;   // F1 to F4 and their legends, fields 6 to 9
 constexpr int kKeys = 4;
 
 // The main screen's F1 to F4 as they were before the printing.

@@ -73,7 +73,7 @@ class ProgramTest : public ::testing::Test {
     return s;
   }
   void EraseAndType(const std::string& text) {
-    h.keyboard.AddExtended(0x75, kCtrlHeld);   // Ctrl+End
+    h.keyboard.AddExtended(kScanCtrlEnd, kCtrlHeld);
     h.Type(text);
   }
 

@@ -35,6 +35,7 @@ const KeyEvent kAltD = Ext(0x20, A), kAltW = Ext(0x11, A), kAltF = Ext(0x21, A),
 const KeyEvent kCtrlC = Ch(0x03, 0x2E, C), kCtrlD = Ch(0x04, 0x20, C);
 const KeyEvent kEsc = Ch(0x1B, 0x01), kCtrlOpen = Ch(0x1B, 0x1A, C), kCtrlClose = Ch(0x1D, 0x1B, C);
 const KeyEvent kKeypadPlus = Ch('+', 0x4E), kKeypadMinus = Ch('-', 0x4A);
+const KeyEvent kF1 = Ext(0x3B), kF3 = Ext(0x3D);
 KeyEvent Resize() {
   KeyEvent e;
   e.kind = KeyEvent::Resize;
@@ -136,7 +137,7 @@ TEST(FieldEntryKeys, MissingFieldTableOrDataBeeps) {
 TEST(FieldEntryKeys, CtrlCHasNoEffect) {
   Rig rig;
   rig.map.Add(2, 10, 4, 0, "AB");
-  EXPECT_EQ(rig.Entry(Pos(2, 11), {kCtrlC, kCtrlC, Ext(0x3D)}), 3);
+  EXPECT_EQ(rig.Entry(Pos(2, 11), {kCtrlC, kCtrlC, kF3}), 3);
   EXPECT_EQ(rig.Beeps(), 0);
   EXPECT_EQ(rig.EditCount(), 0);
   EXPECT_EQ(rig.Cursor(), Pos(2, 11));
@@ -319,7 +320,7 @@ TEST(FieldEntryEditing, EditCountAndMarks) {
   rig.map.Add(2, 1, 5, kBlink, "abc");
   rig.map.Add(3, 1, 5, kProtected | kBlink, "label");
   rig.map.Add(4, 1, 5, kBlink);
-  rig.Entry(Pos(2, 1), {kIns, kDel, kAltD, kCtrlClose, Ext(0x3B)});
+  rig.Entry(Pos(2, 1), {kIns, kDel, kAltD, kCtrlClose, kF1});
   EXPECT_EQ(rig.EditCount(), 4);
   EXPECT_TRUE(rig.map.Flags(1) & kModified);
   EXPECT_FALSE(rig.map.Flags(3) & kModified);
@@ -329,7 +330,7 @@ TEST(FieldEntryEditing, EditCountAndMarks) {
   EXPECT_TRUE(rig.map.Flags(2) & kBlink);
   EXPECT_FALSE(rig.map.Flags(3) & kBlink);
 
-  rig.Entry(Pos(2, 1), {kRight, kTab, Ext(0x3B)});
+  rig.Entry(Pos(2, 1), {kRight, kTab, kF1});
   EXPECT_EQ(rig.EditCount(), 0);
   // The modified mark stays until the next display.
   EXPECT_TRUE(rig.map.Flags(1) & kModified);
@@ -549,7 +550,7 @@ TEST(FieldEntryOtherKeys, Peek) {
   EXPECT_EQ(rig.map.control.keyCode.signedValue(), kKeyNone);
 
   rig.keyboard.Add(kCtrlC);
-  rig.keyboard.Add(Ext(0x3D));
+  rig.keyboard.Add(kF3);
   rig.map.Call(rig.handler, kFunctionPeek);
   EXPECT_EQ(rig.map.control.keyCode.signedValue(), 3);
   EXPECT_EQ(rig.keyboard.Remaining(), 0u);

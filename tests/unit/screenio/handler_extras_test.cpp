@@ -46,7 +46,7 @@ const KeyEvent kEsc = Ch(0x1B, 0x01), kCtrlD = Ch(0x04, 0x20, C), kCtrlC = Ch(0x
 const KeyEvent kRight = Ext(0x4D), kLeft = Ext(0x4B), kAltF = Ext(0x21, kAltHeld), kAltW = Ext(0x11, kAltHeld);
 const KeyEvent kKeypadPlus = Ch('+', 0x4E), kKeypadMinus = Ch('-', 0x4A);
 const KeyEvent kLocalCopy = Ext(0x90, C), kLocalPaste = Ext(0x8E, C), kCapture = Ext(0x96, C);
-const KeyEvent kCtrlPrtSc = Ext(0x72, C);
+const KeyEvent kCtrlPrtSc = Ext(0x72, C), kF3 = Ext(0x3D);
 
 std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEvent>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -729,8 +729,8 @@ TEST(HandlerDosBuildDeathTest, SecondCtrlCInARowEndsWithExitCode3) {
   {
     Rig rig(HandlerBuild::Dos);
     rig.map.Add(2, 1, 6, 0);
-    EXPECT_EQ(rig.Entry(Pos(2, 1), {kCtrlC, kRight, kCtrlC, Ext(0x3D)}), 3);
-    EXPECT_EQ(rig.Entry(Pos(2, 1), {kCtrlC, Ch('a'), kCtrlC, Ext(0x3D)}), 3);
+    EXPECT_EQ(rig.Entry(Pos(2, 1), {kCtrlC, kRight, kCtrlC, kF3}), 3);
+    EXPECT_EQ(rig.Entry(Pos(2, 1), {kCtrlC, Ch('a'), kCtrlC, kF3}), 3);
   }
   EXPECT_EXIT(
       {
@@ -743,7 +743,7 @@ TEST(HandlerDosBuildDeathTest, SecondCtrlCInARowEndsWithExitCode3) {
   // The library build drops every Ctrl+C.
   Rig library;
   library.map.Add(2, 1, 6, 0);
-  EXPECT_EQ(library.Entry(Pos(2, 1), {kCtrlC, kCtrlC, kCtrlC, Ext(0x3D)}), 3);
+  EXPECT_EQ(library.Entry(Pos(2, 1), {kCtrlC, kCtrlC, kCtrlC, kF3}), 3);
 }
 
 }  // namespace

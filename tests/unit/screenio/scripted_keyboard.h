@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "platform/keyboard.h"
+#include "platform/scan_codes.h"
 
 namespace dovrin::testing {
 
@@ -30,7 +31,7 @@ class ScriptedKeyboard : public Keyboard {
     ++reads;
     if (script_.empty()) {
       exhausted = true;
-      return KeyEvent{KeyEvent::Key, 0x0D, 0x1C, 0};
+      return KeyEvent{KeyEvent::Key, '\r', kScanEnter, 0};
     }
     KeyEvent event = script_.front();
     script_.pop_front();

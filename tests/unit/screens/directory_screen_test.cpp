@@ -79,10 +79,10 @@ class DirectoryTest : public FormsTest {
     for (int i = 1; i <= n; ++i) marks += dir->list.Entry(i).mark[0];
     return marks;
   }
-  void ShiftTab() { h.keyboard.AddExtended(0x0F, kShiftHeld); }
-  void Up() { h.keyboard.AddExtended(0x48); }
-  void PgDn() { h.keyboard.AddExtended(0x51); }
-  void CtrlPgDn() { h.keyboard.AddExtended(0x76, kCtrlHeld); }
+  void ShiftTab() { h.keyboard.AddExtended(kScanTab, kShiftHeld); }
+  void Up() { h.keyboard.AddExtended(kScanUp); }
+  void PgDn() { h.keyboard.AddExtended(kScanPgDn); }
+  void CtrlPgDn() { h.keyboard.AddExtended(kScanCtrlPgDn, kCtrlHeld); }
 
   std::unique_ptr<DirectoryScreen> dir = std::make_unique<DirectoryScreen>();
   std::unique_ptr<PrintEngine> engine = std::make_unique<PrintEngine>();
@@ -183,7 +183,7 @@ TEST_F(DirectoryTest, EnterTogglesTheLineUnderTheCursorAndCountsOnlyItsOwnChange
       {"two lines", [](HandlerHarness& h) { h.Enter(); h.Tab(2); h.Enter(); }, "* *", 2},
       {"a typed mark taken over by F7 is not counted", [](HandlerHarness& h) { h.Type("*"); h.F(7); }, "*  ", 0},
       {"a typed mark then Enter on its line unmarks it",
-       [](HandlerHarness& h) { h.Type("*"); h.keyboard.AddExtended(0x0F, kShiftHeld); h.Enter(); }, "   ", -1},
+       [](HandlerHarness& h) { h.Type("*"); h.keyboard.AddExtended(kScanTab, kShiftHeld); h.Enter(); }, "   ", -1},
       {"F9 clears every mark and the count",
        [](HandlerHarness& h) { h.Enter(); h.Tab(); h.Type("*"); h.F(9); }, "   ", 0},
       {"a mark typed just before F3 is not taken over", [](HandlerHarness& h) { h.Type("*"); }, "   ", 0},
@@ -431,7 +431,7 @@ TEST_F(SelectionTest, StopBeforePrintRunsTheMainScreenForEachFileWithOnlyEnterLe
   h.F(3);       // leaves the browser: A.TXT and B.TXT are marked
   h.F(3);       // on the main screen for A.TXT: disabled now
   h.Enter();
-  h.keyboard.AddExtended(0x75, kCtrlHeld);   // B.TXT's name erased and A.TXT typed instead
+  h.keyboard.AddExtended(kScanCtrlEnd, kCtrlHeld);   // B.TXT's name erased and A.TXT typed instead
   h.Type("A.TXT");
   h.Enter();
   RunBrowser();

@@ -82,7 +82,7 @@ TEST_F(FontScreenTest, ATypedBackslashIsStoredAsEscAndShownAsBackslashAgain) {
 TEST_F(FontScreenTest, EnteredEditsAreTakenOver) {
   h.Tab();                 // to entry 1's selection
   h.Type("ABC");
-  h.keyboard.AddExtended(0x75, kCtrlHeld);   // Ctrl+End: erase the rest
+  h.keyboard.AddExtended(kScanCtrlEnd, kCtrlHeld);   // erase the rest
   h.Enter();
   RunFonts();
   ASSERT_FALSE(h.ranOut);

@@ -12,7 +12,9 @@
 
 #include "../screenio/fake_console.h"
 #include "../screenio/scripted_keyboard.h"
+#include "platform/scan_codes.h"
 #include "run/vivoraru_services.h"
+#include "screenio/key_codes.h"
 #include "screenio/screen_handler.h"
 
 namespace dovrin::testing {
@@ -36,18 +38,18 @@ class HandlerHarness {
   HandlerHarness& operator=(const HandlerHarness&) = delete;
 
   // Key scripting.
-  void Enter() { keyboard.AddCharacter(0x0D, 0x1C); }
+  void Enter() { keyboard.AddCharacter('\r', kScanEnter); }
   void Tab(int times = 1) {
-    for (int i = 0; i < times; ++i) keyboard.AddCharacter(0x09, 0x0F);
+    for (int i = 0; i < times; ++i) keyboard.AddCharacter('\t', kScanTab);
   }
   void Type(std::string_view text) {
     for (char c : text) keyboard.AddCharacter(static_cast<uint8_t>(c));
   }
-  void F(int n) { keyboard.AddExtended(static_cast<uint8_t>(0x3A + n)); }                 // F1 to F10
-  void ShiftF(int n) { keyboard.AddExtended(static_cast<uint8_t>(0x53 + n), kShiftHeld); }
-  void AltF(int n) { keyboard.AddExtended(static_cast<uint8_t>(0x67 + n), kAltHeld); }
-  void PgUp() { keyboard.AddExtended(0x49); }
-  void ShiftIns() { keyboard.AddExtended(0x52, kShiftHeld); }
+  void F(int n) { keyboard.AddExtended(ScanF(n)); }   // F1 to F10
+  void ShiftF(int n) { keyboard.AddExtended(ScanShiftF(n), kShiftHeld); }
+  void AltF(int n) { keyboard.AddExtended(ScanAltF(n), kAltHeld); }
+  void PgUp() { keyboard.AddExtended(kScanPgUp); }
+  void ShiftIns() { keyboard.AddExtended(kScanIns, kShiftHeld); }
 
   // The entry calls recorded, in order.
   std::vector<const Call*> Entries() const {
@@ -87,7 +89,7 @@ class HandlerHarness {
     h.calls.push_back(call);
     if ((call.functions & kFunctionEntry) && h.keyboard.Remaining() == 0) {
       h.ranOut = true;
-      c->keyCode = 3;
+      c->keyCode = kKeyF3;
       return 0;
     }
     return h.handler.Call(c, f, static_cast<unsigned char*>(data), static_cast<BigEndian16*>(colours),
