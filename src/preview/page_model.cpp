@@ -593,10 +593,12 @@ void PageModel::SetRasterHeight(double rows) {
   if (!rasterActive_ && rows >= 0) rasterHeight_ = static_cast<int>(rows);
 }
 
+// Rows in a method this preview does not decode are left blank (their
+// place kept) rather than drawn as the bytes of another method.
 bool PageModel::SetCompression(int method) {
-  if (method < 0 || method > 3) return false;
-  compression_ = static_cast<RasterCompression>(method);
-  return true;
+  compressionKnown_ = method >= 0 && method <= 3;
+  if (compressionKnown_) compression_ = static_cast<RasterCompression>(method);
+  return compressionKnown_;
 }
 
 // Mode 0 starts at the logical page's left edge, 1 at the cursor; the
@@ -656,9 +658,13 @@ void PageModel::RasterYOffset(double rows) {
 void PageModel::TransferRasterRow(const std::uint8_t* data, std::size_t size) {
   if (!rasterActive_) StartRaster(0);
   if (rasterHeight_ > 0 && rowsPlaced_ >= rasterHeight_) return;
+  const double dot = kUnitsPerInch / activeResolution_;
+  if (!compressionKnown_) {
+    RasterYOffset(1);
+    return;
+  }
   DecodeRasterRow(compression_, std::span<const std::uint8_t>(data, size), seedRow_);
   ++rowsPlaced_;
-  const double dot = kUnitsPerInch / activeResolution_;
   if (rasterTop_ < LogicalLength() && rowBytes_ > 0) {
     std::uint8_t* row = strip_.data() + static_cast<std::size_t>(stripRows_) * rowBytes_;
     std::copy(seedRow_.begin(), seedRow_.end(), row);
@@ -675,7 +681,10 @@ void PageModel::TransferRasterRow(const std::uint8_t* data, std::size_t size) {
 // The cursor ends on the dot row below the last row; `resetCompression`
 // for the end command that also sets the compression back to unencoded.
 void PageModel::EndRaster(bool resetCompression) {
-  if (resetCompression) compression_ = RasterCompression::kUnencoded;
+  if (resetCompression) {
+    compression_ = RasterCompression::kUnencoded;
+    compressionKnown_ = true;
+  }
   if (!rasterActive_) return;
   FlushRasterStrip();
   rasterActive_ = false;

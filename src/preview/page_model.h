@@ -270,6 +270,7 @@ class PageModel {
   int rowBytes_ = 0;
   int rowsPlaced_ = 0;
   RasterCompression compression_ = RasterCompression::kUnencoded;
+  bool compressionKnown_ = true;
   std::vector<std::uint8_t> seedRow_;
   std::vector<std::uint8_t> strip_;
   int stripRows_ = 0;

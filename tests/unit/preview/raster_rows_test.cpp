@@ -144,5 +144,21 @@ TEST(RasterRowsTest, TextEndsGraphicsAndCompressionResetsOnlyWithC) {
   EXPECT_NEAR(strips[1].strip.y, strips[0].strip.y + kInch / 75, 0.01);
 }
 
+// A row in a method this preview does not decode keeps its place, blank,
+// and is not drawn as the bytes of the method before it.
+TEST(RasterRowsTest, RowsOfAnUnknownMethodStayBlank) {
+  Printer printer;
+  printer.Feed("\x1b*t300R\x1b*r1A\x1b*b2M" + Row(std::string("\x00\xF0", 2)) + "\x1b*b5M" +
+               Row(std::string("\x00\xFF", 2)) + "\x1b*b0M" + Row("\x0F") +
+               "\x1b*rB");
+  printer.model.EndOfStream();
+  const auto& strips = printer.sink.pages.at(0).strips;
+  ASSERT_EQ(strips.size(), 2u);
+  EXPECT_EQ(strips[0].bits[0], 0xF0);
+  EXPECT_EQ(strips[1].bits[0], 0x0F);
+  EXPECT_NEAR(strips[1].strip.y - strips[0].strip.y, 2 * kInch / 300, 0.01);
+  EXPECT_EQ(printer.interpreter.Skipped().at("ESC*b5M"), 1);
+}
+
 }  // namespace
 }  // namespace dovrin::preview
