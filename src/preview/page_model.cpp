@@ -564,7 +564,9 @@ bool PageModel::FillRectangle(int fillType) {
   r.width = std::min(x_ + rectangleWidth_, LogicalWidth()) - r.x;
   r.height = std::min(y_ + rectangleHeight_, LogicalLength()) - r.y;
   if (r.width <= 0 || r.height <= 0) return true;
-  if (fillType != 1 && r.ink <= 0) return true;
+  // White on a page with nothing on it yet changes nothing (and must not
+  // start a page that nothing would eject).
+  if (r.ink <= 0 && !pageOpen_) return true;
   OpenPage();
   if (r.ink > 0) marked_ = true;
   sink_.PlaceRectangle(r);

@@ -376,7 +376,7 @@ TEST(PageModelInkTest, RectanglesCornersAndFills) {
       {"units of measure", "\x1b&u600D\x1b*p600x0Y\x1b*c600a600B\x1b*c0P", 1, 0.5, 2, 1.5, 1},
       {"at the cursor's line", "\x1b*c30a30b0P", 0, 0.625, 0.1, 0.725, 1},
       {"cut at the logical page's right edge", "\x1b*p2250x0Y\x1b*c600a30b0P", 7.5, 0.5, 8, 0.6, 1},
-      {"white", "\x1b*c30a30b1P", 0, 0.625, 0.1, 0.725, 0},
+      {"white, on a page with ink", "A\x1b*c30a30b1P", 0.1, 0.625, 0.2, 0.725, 0},
       {"shading 25% prints at 30%", "\x1b*c30a30b25g2P", 0, 0.625, 0.1, 0.725, 0.3},
       {"shading 100%", "\x1b*c30a30b100g2P", 0, 0.625, 0.1, 0.725, 1},
       {"cross-hatch pattern as grey", "\x1b*c30a30b5g3P", 0, 0.625, 0.1, 0.725, 0.3},
@@ -390,6 +390,7 @@ TEST(PageModelInkTest, RectanglesCornersAndFills) {
     printer.model.EndOfStream();
     ASSERT_EQ(printer.sink.pages.size(), 1u);
     ASSERT_EQ(printer.sink.pages[0].rectangles.size(), 1u);
+    EXPECT_TRUE(printer.sink.pages[0].ended);
     const PlacedRectangle& r = printer.sink.pages[0].rectangles[0];
     EXPECT_NEAR(r.x / kInch, c.left, 1e-6);
     EXPECT_NEAR(r.y / kInch, c.top, 1e-6);
@@ -399,8 +400,9 @@ TEST(PageModelInkTest, RectanglesCornersAndFills) {
     // The cursor does not move.
     EXPECT_NEAR(x0, c.left * kInch, 0.01);
   }
-  // No size, shading 0 or a user-defined pattern: nothing drawn.
-  for (const char* nothing : {"\x1b*c0P", "\x1b*c30a30b0g2P", "\x1b*c30a30b4P"}) {
+  // No size, shading 0, a user-defined pattern or white on an empty page:
+  // nothing drawn, and no page started that nothing would end.
+  for (const char* nothing : {"\x1b*c0P", "\x1b*c30a30b0g2P", "\x1b*c30a30b4P", "\x1b*c30a30b1P"}) {
     Printer printer;
     printer.Feed(nothing);
     printer.model.EndOfStream();
