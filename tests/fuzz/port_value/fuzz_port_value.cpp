@@ -1,8 +1,8 @@
 // What a printer port stands for, on any port name and any value of its
 // XELPORT_ variable: a name of more than four characters or none stands for
 // nothing; a value that is set chooses a command ("|"), a network printer
-// ("tcp:") or a path, the rest of the value untouched; without one only the
-// built-in names stand for something. A network printer's address splits
+// ("tcp:"), a queue of the print spooler ("lp:") or a path, the rest of the
+// value untouched; without one only the built-in names stand for something. A network printer's address splits
 // into a host and a port that give the address back, a numeric port lying
 // in 1 to 65535. Nothing is opened.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -81,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } else if (cValue.rfind("tcp:", 0) == 0) {
       Check(target.kind == PortTarget::Kind::kSocket && cValue.substr(4) == target.text, "a network printer");
       CheckAddress(target.text);
+    } else if (cValue.rfind("lp:", 0) == 0) {
+      Check(target.kind == PortTarget::Kind::kSpooler && cValue.substr(3) == target.text, "a spooler queue");
     } else {
       Check(target.kind == PortTarget::Kind::kPath && cValue == target.text, "a path");
     }
