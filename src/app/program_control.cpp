@@ -26,14 +26,6 @@ constexpr int kLockedFields[] = {main_field::kHint,          main_field::kConfig
                                  main_field::kDiskFileName,  main_field::kPrinterPortLabel,
                                  main_field::kPrinterPort};
 
-// A message is shown for one interaction only: blank it, blank the main
-// screen's copy and have the whole screen redrawn at the next display.
-void ForgetShownMessage(Program& p) {
-  p.run.messageLine.Blank();
-  p.mainScreen.state.map.BlankField(main_field::kMessage);
-  p.dialogue.lastShownScreen.Blank();
-}
-
 }  // namespace
 
 namespace {
@@ -103,19 +95,15 @@ void ProgramCallbacks::FileNotPrinted(std::string_view name) { ReportFileNotPrin
 
 void ProgramCallbacks::LockConfigurationArea() { dovrin::LockConfigurationArea(program_); }
 
-void ProgramCallbacks::ClearMainScreenMessage() {
-  program_.mainScreen.state.map.BlankField(main_field::kMessage);
-  program_.dialogue.lastShownScreen.Blank();
-}
+void ProgramCallbacks::ClearMainScreenMessage() { ForgetShownMessage(program_.dialogue, program_.mainScreen.state); }
 
-void ProgramCallbacks::AfterFilePrinted() { KeepMessageForNextDisplay(program_.run, program_.mainScreen); }
+void ProgramCallbacks::AfterFilePrinted() { KeepMessageForNextDisplay(program_.run, program_.mainScreen.state); }
 
 void LockConfigurationArea(Program& p) {
   MainScreen& m = p.mainScreen;
   m.configurationLine.Assign(p.config.profile.printerName.View());
   m.state.map.SetFieldText(main_field::kConfigurationLine, m.configurationLine.View());
-  m.state.keyTable.Set(kKeyF2, ActionCode::kDisabled);
-  m.state.map.BlankField(main_field::kLegendF2);
+  DisableKey(m.state, kKeyF2);
   for (int field : kLockedFields) m.state.map.SetFlags(field, kFlagsLocked);
 }
 
@@ -167,7 +155,7 @@ bool MainLoopPass(Program& p) {
   PlaceCursorOnFileName(p.mainScreen);
   if (p.config.settings.blankFileName.Is("Y")) p.run.fileName.Blank();
   p.run.mainKey = RunMainScreen(p.dialogue, p.mainScreen, p.MainData());
-  if (!p.run.messageLine.IsBlank()) ForgetShownMessage(p);
+  if (!p.run.messageLine.IsBlank()) ForgetShownMessage(p.dialogue, p.mainScreen.state);
 
   switch (p.run.mainKey) {
     case kKeyF3:
@@ -210,7 +198,7 @@ bool MainLoopPass(Program& p) {
     // produced is on its way before the next key is awaited.
     PrintOneFile(p.print);
   }
-  KeepMessageForNextDisplay(p.run, p.mainScreen);
+  KeepMessageForNextDisplay(p.run, p.mainScreen.state);
   return true;
 }
 

@@ -24,17 +24,32 @@ constexpr uint16_t kBitopOr = 14;
 }  // namespace
 
 void InitScreenState(ScreenState& screen, const FormLayout& layout, std::string_view name,
-                     std::span<const ActionCode> keys, int messageField) {
+                     std::span<const FormKey> keys, int messageField) {
   BuildScreenMap(screen.map, layout);
   screen.screenName.Assign(name);
-  const int count = keys.size() < KeyActionTable::kMaxKeys ? static_cast<int>(keys.size()) : KeyActionTable::kMaxKeys;
-  screen.keyTable.count = count;
-  for (int i = 0; i < count; ++i) screen.keyTable.actions[i] = keys[i];
+  KeyActionTable& table = screen.keyTable;
+  table.count = 0;
+  for (int i = 0; i < KeyActionTable::kMaxKeys; ++i) {
+    table.actions[i] = ActionCode::kInvalid;
+    table.legendFields[i] = 0;
+  }
+  for (const FormKey& key : keys) {
+    if (key.code < 0 || key.code >= KeyActionTable::kMaxKeys) continue;
+    table.actions[key.code] = key.action;
+    table.legendFields[key.code] = key.legendField;
+    if (key.code >= table.count) table.count = key.code + 1;
+  }
   screen.messageField = messageField;
   screen.messageCount = 0;
   screen.messageShown = 'N';
   screen.action = ActionCode::kListening;
   screen.pageKeysAsFunctionKeys = false;
+}
+
+void DisableKey(ScreenState& screen, int16_t keyCode) {
+  screen.keyTable.Set(keyCode, ActionCode::kDisabled);
+  if (keyCode >= 0 && keyCode < screen.keyTable.count && screen.keyTable.legendFields[keyCode] > 0)
+    screen.map.BlankField(screen.keyTable.legendFields[keyCode]);
 }
 
 void CallScreenHandler(Dialogue& d, ScreenState& screen, uint16_t functions) {
@@ -89,6 +104,16 @@ void ClearMessage(Dialogue& d, ScreenState& screen) {
   screen.messageCount = 0;
   if (screen.messageField > 0) screen.map.BlankField(screen.messageField);
   d.run.messageLine.Blank();
+}
+
+void ForgetShownMessage(Dialogue& d, ScreenState& screen) {
+  d.run.messageLine.Blank();
+  if (screen.messageField > 0) screen.map.BlankField(screen.messageField);
+  d.lastShownScreen.Blank();
+}
+
+void KeepMessageForNextDisplay(const RunState& run, ScreenState& screen) {
+  if (!run.messageLine.IsBlank()) screen.messageCount = 0;
 }
 
 void ReportInvalidKey(Dialogue& d, ScreenState& screen) {

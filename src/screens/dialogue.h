@@ -28,10 +28,22 @@ enum class ActionCode : char {
   kError = 'E',      // the accept step found a field in error
 };
 
-// One action per key code 0 to count-1; any other code counts as invalid.
+// One key a form takes: its key code, what it does there, and the field
+// that shows its legend ("F2=Reload"), 0 for none. A form's keys are one
+// table of these, from which its KeyActionTable is built; a key not in it
+// is invalid on the form.
+struct FormKey {
+  int16_t code;
+  ActionCode action;
+  int legendField;
+};
+
+// One action per key code 0 to count-1, and the field of its legend; any
+// other code counts as invalid.
 struct KeyActionTable {
   static constexpr int kMaxKeys = 10;
   ActionCode actions[kMaxKeys];
+  int legendFields[kMaxKeys] = {};
   int count = 0;
 
   ActionCode For(int keyCode) const {
@@ -91,17 +103,33 @@ class StepsOf : public FormSteps {
   AcceptStep accept_;
 };
 
-// A form's map from its description, its name, its initial key table (in
-// key-code order) and its message field; the message state reset.
+// A form's map from its description, its name, its key table and its
+// message field; the message state reset.
 void InitScreenState(ScreenState& screen, const FormLayout& layout, std::string_view name,
-                     std::span<const ActionCode> keys, int messageField);
+                     std::span<const FormKey> keys, int messageField);
+// The key stays on the form but does nothing for now (it is answered as
+// an invalid key), and its legend is blanked.
+void DisableKey(ScreenState& screen, int16_t keyCode);
 
 void RunScreen(Dialogue& d, ScreenState& screen, FormSteps& steps);
 void ShowScreen(Dialogue& d, ScreenState& screen, FormSteps& steps);
 void DisplayScreen(Dialogue& d, ScreenState& screen);
 void InteractOnce(Dialogue& d, ScreenState& screen, FormSteps& steps);
+
+// The message line's one rule, carried out here and nowhere else: a message
+// is shown at one display of a form, then cleared. PostMessage shows it
+// unless this display cycle has shown it already; ClearMessage ends it after
+// the user's next key (and before the first display); ForgetShownMessage ends
+// one that another display showed (the main screen shown while a file
+// prints, or before program control acts on its key), with the form's copy
+// blanked and the whole screen drawn again at its next display;
+// KeepMessageForNextDisplay has a message left by printing reach the next
+// display instead of being cleared unseen.
 void PostMessage(Dialogue& d, ScreenState& screen);
 void ClearMessage(Dialogue& d, ScreenState& screen);
+void ForgetShownMessage(Dialogue& d, ScreenState& screen);
+void KeepMessageForNextDisplay(const RunState& run, ScreenState& screen);
+
 void ReportInvalidKey(Dialogue& d, ScreenState& screen);
 void MarkFieldInError(Dialogue& d, ScreenState& screen, int field);
 void EndScreen(Dialogue& d, ScreenState& screen);

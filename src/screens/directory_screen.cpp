@@ -52,17 +52,14 @@ constexpr TextSpec kDirectoryTexts[] = {
 constexpr FormLayout kDirectoryForm = {kDirectoryFields, kDirectoryTexts, {0, {}, false},
                                        kDirectoryScreenFields};
 
-constexpr ActionCode kDirectoryKeys[] = {
-    ActionCode::kAccept,   // Enter: toggle the mark under the cursor
-    ActionCode::kInvalid,  // F1
-    ActionCode::kAccept,   // F2: sort
-    ActionCode::kLeave,    // F3: leave (and print the selection)
-    ActionCode::kInvalid,  ActionCode::kInvalid, ActionCode::kInvalid,   // F4 to F6
-    ActionCode::kAccept,   // F7: previous page
-    ActionCode::kAccept,   // F8: next page
-    ActionCode::kAccept,   // F9: clear all marks
+constexpr FormKey kDirectoryKeys[] = {
+    {kKeyEnter, ActionCode::kAccept, directory_field::kLegendEnter},   // toggle the mark under the cursor
+    {kKeyF2, ActionCode::kAccept, directory_field::kLegendSort},       // sort
+    {kKeyF3, ActionCode::kLeave, directory_field::kLegendPrint},       // leave (and print the selection)
+    {kKeyF7, ActionCode::kAccept, directory_field::kLegendPageUp},     // previous page
+    {kKeyF8, ActionCode::kAccept, directory_field::kLegendPageDown},   // next page
+    {kKeyF9, ActionCode::kAccept, directory_field::kLegendClear},      // clear all marks
 };
-static_assert(sizeof kDirectoryKeys / sizeof kDirectoryKeys[0] == 10);
 
 auto DirectorySteps(DirectoryScreen& screen) {
   return StepsOf([&] { FillDirectoryScreen(screen); }, [&] { AcceptDirectoryScreen(screen); });
@@ -161,8 +158,7 @@ void SortDirectoryList(Dialogue& d, DirectoryScreen& screen) {
   screen.sortLabel.Assign(byName ? kSortLabelExtension : kSortLabelName);
   m.SetFieldText(directory_field::kLegendSort, byName ? kSortLegendExtension : kSortLegendName);
 
-  d.run.messageLine.Blank();
-  m.BlankField(directory_field::kMessage);
+  ClearMessage(d, screen.state);
   screen.firstShown = 1;
   screen.lastShown = kPageLines;
   ShowScreen(d, screen.state, steps);

@@ -33,8 +33,10 @@ constexpr TextSpec kFontTexts[] = {
 
 constexpr FormLayout kFontForm = {kFontFields, kFontTexts, {42, {}}, kFontScreenFields};
 
-constexpr ActionCode kFontKeys[] = {ActionCode::kAccept, ActionCode::kInvalid, ActionCode::kInvalid,
-                                    ActionCode::kLeave};
+constexpr FormKey kFontKeys[] = {
+    {kKeyEnter, ActionCode::kAccept, font_field::kLegendEnter},   // take the table
+    {kKeyF3, ActionCode::kLeave, font_field::kLegendCancel},      // leave it as it was
+};
 
 constexpr char kEsc = '\x1b';
 

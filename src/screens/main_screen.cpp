@@ -98,8 +98,13 @@ constexpr int kMainSeparatorRows[] = {4, 14, 21};
 
 constexpr FormLayout kMainForm = {kMainFields, kMainTexts, {58, kMainSeparatorRows}, kMainScreenFields};
 
-constexpr ActionCode kMainKeys[] = {ActionCode::kAccept, ActionCode::kAccept, ActionCode::kAccept,
-                                    ActionCode::kLeave, ActionCode::kAccept};
+constexpr FormKey kMainKeys[] = {
+    {kKeyEnter, ActionCode::kAccept, main_field::kLegendEnter},   // print the file named
+    {kKeyF1, ActionCode::kAccept, main_field::kLegendF1},         // the font table
+    {kKeyF2, ActionCode::kAccept, main_field::kLegendF2},         // load the configuration again
+    {kKeyF3, ActionCode::kLeave, main_field::kLegendF3},          // end the run
+    {kKeyF4, ActionCode::kAccept, main_field::kLegendF4},         // the directory browser
+};
 
 // A one-digit setting, "0" shown as a space.
 char ShownDigit(const Text<1>& t) { return t[0] == '0' ? ' ' : t[0]; }
@@ -236,10 +241,6 @@ void ShowMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& data)
 
 void PlaceCursorOnFileName(MainScreen& screen) {
   screen.state.map.control.cursor = static_cast<uint16_t>(screen.state.map.Start(main_field::kFileName));
-}
-
-void KeepMessageForNextDisplay(const RunState& run, MainScreen& screen) {
-  if (!run.messageLine.IsBlank()) screen.state.messageCount = 0;
 }
 
 }  // namespace dovrin

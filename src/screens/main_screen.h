@@ -84,6 +84,5 @@ void PlaceCursorOnFileName(MainScreen& screen);
 // posting of this interaction, so a message the printing left (a file not
 // found, a write that failed) reaches the next display instead of being
 // cleared unseen by the next read.
-void KeepMessageForNextDisplay(const RunState& run, MainScreen& screen);
 
 }  // namespace dovrin

@@ -73,7 +73,7 @@ void PrintSelection(BrowserContext& browser) {
     // A name blanked at the stop prints nothing, as on the main screen.
     if (!run.fileName.IsBlank()) {
       PrintOneFile(browser.print);
-      KeepMessageForNextDisplay(run, main);
+      KeepMessageForNextDisplay(run, main.state);
     }
     e.mark.Blank();
     // Stopped by the user: the files still marked are not printed.
