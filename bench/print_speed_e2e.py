@@ -2,7 +2,7 @@
 """End-to-end printing speed: the real dovrin beside `pr -2` and `cat`.
 
   bench/print_speed_e2e.py [--build DIR] [--megabytes N] [--repeats N] [--keep]
-                           [--text program|controls]
+                           [--text program|controls] [--utf8-megabytes N]
 
 Generates one text file of program-like lines (default about 250 MB), warms
 the page cache with it, prints it once with dovrin (for the stream's size),
@@ -22,6 +22,12 @@ then, in one run and on the same file:
     then ends). Its time runs from the Enter to the program's end;
   - `dovrin-print -o OUT FILE`, the same printing from the command line,
     whose stream must equal dovrin's byte for byte.
+Then, unless --utf8-megabytes is 0, a text of that size (default 100 MB)
+printed twice by dovrin in each round: in ASCII, and the same text in UTF-8
+with one character in ten (less the tabs and line ends at those places) a
+letter of two bytes (e acute), read in
+the auto mode and printed as Roman-8 bytes; the ratio of the two times in
+each round is given, and the two streams must differ only in that letter.
 Each is run --repeats times; the best run counts (the machine may be busy).
 Reports MB/s of input, the ratios to cat and to the limit, and the peak
 resident memory of the process, and checks that dovrin printed what it was
@@ -230,11 +236,83 @@ def run_print_tool(tool, work, name):
     return timed([tool, "-q", "-o", output, name], os.devnull, cwd=work, env=dict(os.environ, XELCFG="BENCH.CFG"))
 
 
+def generate_utf8_pair(ascii_path, utf8_path, megabytes):
+    """The same program-like text twice: in ASCII, and in UTF-8 where the
+    character at every tenth place, unless it is a tab or a line end, is
+    an e acute (an e in the ASCII copy). Returns the share of characters
+    that are the letter."""
+    scratch = ascii_path + ".source"
+    generate(scratch, megabytes)
+    marked = bytes.maketrans(bytes(range(0x20, 0x7F)), b"\x01" * (0x7F - 0x20))
+    letters = characters = 0
+    with open(scratch, "rb") as src, open(ascii_path, "wb") as a, open(utf8_path, "wb") as u:
+        while True:
+            chunk = src.read(4_000_000)   # a multiple of ten: every tenth place stays every tenth
+            if not chunk:
+                break
+            block = bytearray(chunk)
+            block[9::10] = bytes(block[9::10]).translate(marked)
+            letters += block.count(1)
+            characters += len(block)
+            a.write(bytes(block).replace(b"\x01", b"e"))
+            u.write(bytes(block).replace(b"\x01", "\u00e9".encode()))
+    os.remove(scratch)
+    return letters / characters
+
+
+def same_but_the_letter(utf8_stream, ascii_stream):
+    """Whether the UTF-8 text's stream is the ASCII one's with Roman-8's e
+    acute (0xC5) where the ASCII one has the e put in its place: the same
+    size, and equal once 0xC5 is read as e and the names in the headings
+    (U.TXT, A.TXT; the text has no capitals) are the same."""
+    if os.path.getsize(utf8_stream) != os.path.getsize(ascii_stream):
+        return False
+    back = bytes.maketrans(b"\xc5U", b"eA")
+    names = bytes.maketrans(b"U", b"A")
+    with open(utf8_stream, "rb") as u, open(ascii_stream, "rb") as a:
+        while True:
+            x, y = u.read(1 << 20), a.read(1 << 20)
+            if x.translate(back) != y.translate(names):
+                return False
+            if not x:
+                return True
+
+
+def compare_utf8(program, work, megabytes, repeats):
+    """dovrin on the same text in ASCII and in UTF-8, in paired rounds."""
+    ascii_name, utf8_name = "A.TXT", "U.TXT"
+    share = generate_utf8_pair(os.path.join(work, ascii_name), os.path.join(work, utf8_name), megabytes)
+    mb = os.path.getsize(os.path.join(work, ascii_name)) / 1e6
+    for name in (ascii_name, utf8_name):
+        timed(["cat", os.path.join(work, name)], os.devnull)   # page cache
+    run_dovrin(program, work, ascii_name)
+    os.rename(os.path.join(work, "DOVRIN.PRT"), os.path.join(work, "ASCII.PRT"))
+    run_dovrin(program, work, utf8_name)
+    if not same_but_the_letter(os.path.join(work, "DOVRIN.PRT"), os.path.join(work, "ASCII.PRT")):
+        raise SystemExit("the UTF-8 text's stream is not the ASCII text's with its letter")
+    times = {ascii_name: [], utf8_name: []}
+    for round_ in range(repeats):
+        # Each round has both; which goes first changes from round to round.
+        order = (ascii_name, utf8_name) if round_ % 2 == 0 else (utf8_name, ascii_name)
+        for name in order:
+            times[name].append(run_dovrin(program, work, name)[0])
+    paired = sorted(u / a for a, u in zip(times[ascii_name], times[utf8_name]))
+    print("print_speed_e2e: UTF-8 text, %.1f MB as ASCII, %.1f%% of its characters a two-byte letter" % (
+        mb, share * 100))
+    print("  %-12s %9s %9s" % ("", "seconds", "MB/s"))
+    for label, name in (("ascii", ascii_name), ("utf-8", utf8_name)):
+        print("  %-12s %9.3f %9.1f" % (label, min(times[name]), mb / min(times[name])))
+    print("  utf-8 x ascii in each round: median %.3f, lowest %.3f, highest %.3f (at most 2 wanted)" % (
+        statistics.median(paired), paired[0], paired[-1]))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(SOURCE, "build"))
     parser.add_argument("--megabytes", type=int, default=250)
     parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--utf8-megabytes", type=int, default=100,
+                        help="size of the UTF-8 comparison's text (0: none)")
     parser.add_argument("--keep", action="store_true", help="keep the scratch directory")
     parser.add_argument("--text", choices=("program", "controls"), default="program",
                         help="program text, or a report rich in form feeds, tabs and printer commands")
@@ -305,6 +383,11 @@ def main():
                     break
         if out_mb < mb * 0.5:
             raise SystemExit("the printer stream is too short: the file was not printed")
+        if args.utf8_megabytes > 0:
+            for big in ("BIG.TXT", "FIRST.PRT", "DOVRIN.PRT", "CAT.OUT", "PR.OUT", "FLOOR.OUT", "WARM"):
+                if os.path.exists(os.path.join(work, big)):
+                    os.remove(os.path.join(work, big))   # room on the disk for the next texts
+            compare_utf8(program, work, args.utf8_megabytes, args.repeats)
     finally:
         if args.keep:
             print("scratch directory kept:", work)

@@ -42,6 +42,68 @@ inline bool AsciiOnly(const unsigned char* p) {
   return (w & kHighBits) == 0;
 }
 
+inline uint64_t Load8(const unsigned char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+inline uint8_t TwoByteLetter(const CharacterToByte& set, unsigned char lead, unsigned char next) {
+  const char32_t c = (static_cast<char32_t>(lead & 0x1F) << 6) | (next & 0x3F);
+  const uint8_t mapped = c < 0x100 ? set.latin[c - 0x80] : set.ByteOf(c);
+  return mapped != 0 ? mapped : '?';
+}
+
+// The quick part of the turning, for a gap between reading (in) and
+// writing (out) of eight or more: a word of eight bytes at a time, its
+// ASCII moved down with whole-word stores and the letters of two bytes in
+// it taken one after the other without leaving the word. Stops before
+// anything else (a longer sequence, an invalid one, a letter cut by the
+// word's end) and near the end of the data; reads up to 8 bytes past n.
+void TakeWords(const CharacterToByte& set, unsigned char* data, std::size_t& inAt, std::size_t n,
+               std::size_t& outAt) {
+  std::size_t in = inAt, out = outAt;
+  while (in + 8 <= n) {
+    const uint64_t w = Load8(data + in);
+    uint64_t high = w & kHighBits;
+    if (high == 0) {
+      std::memcpy(data + out, &w, 8);
+      in += 8;
+      out += 8;
+      continue;
+    }
+    std::size_t taken = 0;   // bytes of the word done
+    bool stopped = false;
+    do {
+      const std::size_t k = static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
+      const uint64_t ascii = Load8(data + in + taken);
+      std::memcpy(data + out, &ascii, 8);
+      out += k - taken;
+      taken = k;
+      const unsigned char lead = data[in + k];
+      if (k == 7 || lead < 0xC2 || lead > 0xDF || !Continuation(data[in + k + 1])) {
+        stopped = true;
+        break;
+      }
+      data[out++] = TwoByteLetter(set, lead, data[in + k + 1]);
+      taken = k + 2;
+      high &= ~(0x8080ull << (8 * k));
+    } while (high != 0);
+    if (stopped) {
+      in += taken;
+      break;
+    }
+    if (taken < 8) {
+      const uint64_t ascii = Load8(data + in + taken);
+      std::memcpy(data + out, &ascii, 8);
+      out += 8 - taken;
+    }
+    in += 8;
+  }
+  inAt = in;
+  outAt = out;
+}
+
 }  // namespace
 
 bool ParseTextMode(const char* value, TextMode& mode) {
@@ -149,6 +211,10 @@ std::size_t Utf8ToSetBytes::Convert(unsigned char* data, std::size_t n, bool goe
   }
   carryLength_ = 0;
   while (in < n) {
+    if (in - out >= 8) {
+      TakeWords(*set_, data, in, n, out);
+      if (in >= n) break;
+    }
     // ASCII, eight bytes at a time: untouched while nothing has shortened
     // the data, else moved down; a store of eight is safe once the gap
     // between reading and writing is eight or more.
@@ -170,6 +236,13 @@ std::size_t Utf8ToSetBytes::Convert(unsigned char* data, std::size_t n, bool goe
     if (b < 0x80) {
       data[out++] = b;
       ++in;
+      continue;
+    }
+    // A letter of two bytes, the kind most text has, without the general
+    // decoding.
+    if (b >= 0xC2 && b <= 0xDF && in + 1 < n && Continuation(data[in + 1])) {
+      data[out++] = TwoByteLetter(*set_, b, data[in + 1]);
+      in += 2;
       continue;
     }
     char32_t c;

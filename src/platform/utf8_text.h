@@ -58,7 +58,8 @@ class Utf8ToSetBytes {
     carryLength_ = 0;
     atStart_ = true;
   }
-  // Turns data[0, n) into set bytes in place and returns their number.
+  // Turns data[0, n) into set bytes in place and returns their number;
+  // the 8 bytes after data[n - 1] are read too (never written).
   // With goesOn, a sequence cut off at n is kept back (Carry) to be put in
   // front of the next data; without, its bytes pass unchanged.
   std::size_t Convert(unsigned char* data, std::size_t n, bool goesOn);
@@ -92,7 +93,8 @@ class TextDecoder {
   // Whether the file is read as UTF-8 (in the auto mode, known once the
   // first Fill has looked).
   bool ReadsUtf8() const { return utf8_; }
-  // Fills buffer[0, capacity) from fd: returns the bytes placed there, 0
+  // Fills buffer[0, capacity) from fd (8 bytes more may be read, as
+  // Convert does): returns the bytes placed there, 0
   // when the data have ended, -1 on a read error (errno says which). The
   // auto mode's first fill reads kTextLookLength bytes or all there are
   // before it looks (as Start says). `ended` tells that the data ran out in this fill.
