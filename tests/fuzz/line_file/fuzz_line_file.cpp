@@ -1,8 +1,8 @@
 // Line-sequential files at both record lengths the program uses (200 for
 // the text, 1720 for the configuration): the records read from any content,
 // whole, clipped, loosely and in batches, are the ones the byte-at-a-time
-// reading rules give, and the same content written in pieces of any size
-// comes back unchanged.
+// reading rules give, under each quick-reading kernel, and the same content
+// written in pieces of any size comes back unchanged.
 //
 // Now and then the content is put behind a filler of plain lines that ends
 // just short of the reader's buffer, so that the content's lines cross the
@@ -255,6 +255,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     textWays = atText ? way : 0;
     configurationWays = atText ? 0 : way;
   }
+  // Each quick-reading kernel in turn, as the content's size picks it (one
+  // the processor lacks reads as the best it has); taken at the opening.
+  const ScanKernel kernel = static_cast<ScanKernel>(content.size() % 3);
+  text.UseScanKernel(kernel);
+  configuration.UseScanKernel(kernel);
   if (textWays != 0) {
     text200.content = testing::ModelRecords(content, 200);
     ReadAll(text, file, text200, std::min<std::size_t>(keep, 200), textWays);
