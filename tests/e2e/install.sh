@@ -118,7 +118,8 @@ for row in "${conventions[@]}"; do
     words+=("${argument//FILE/$work/XELCFG.CFG}")
   done
   set +e
-  "$prefix/bin/$command" "${words[@]}" </dev/null >"$work/conv.out" 2>"$work/conv.err"
+  # Away from any terminal (setsid), so dovrin cannot start its screens.
+  setsid -w "$prefix/bin/$command" "${words[@]}" </dev/null >"$work/conv.out" 2>"$work/conv.err"
   code=$?
   set -e
   [[ $code == "$expected" ]] || fail "$command $arguments ended with $code, not $expected: $(head -3 "$work/conv.err")"
