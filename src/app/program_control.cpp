@@ -157,13 +157,14 @@ bool MainLoopPass(Program& p) {
   p.run.mainKey = RunMainScreen(p.dialogue, p.mainScreen, p.MainData());
   if (!p.run.messageLine.IsBlank()) ForgetShownMessage(p.dialogue, p.mainScreen.state);
 
-  switch (p.run.mainKey) {
-    case kKeyF3:
+  const MainCommand command = MainCommandOf(p.run.mainKey);
+  switch (command) {
+    case MainCommand::kExit:
       return false;
-    case kKeyF1:
+    case MainCommand::kFonts:
       RunFontScreen(p.dialogue, p.fontScreen, p.config.fonts);
       return true;
-    case kKeyF2:
+    case MainCommand::kConfiguration:
       // F2 is disabled once the output is open; should it come back
       // enabled, it prints like Enter, as the destination is fixed.
       if (p.run.outputPending) {
@@ -177,7 +178,7 @@ bool MainLoopPass(Program& p) {
 
   if (p.run.outputPending && PrepareOutput(p.print).Ok()) p.run.outputPending = false;
 
-  if (p.run.mainKey == kKeyF4) {
+  if (command == MainCommand::kDirectory) {
     // As for a typed name: without an open output nothing of a selection
     // would reach the printer, so the output's message stays for the user
     // and the next F4 opens it again.

@@ -23,8 +23,7 @@ constexpr uint16_t kBitopOr = 14;
 
 }  // namespace
 
-void InitScreenState(ScreenState& screen, const FormLayout& layout, std::string_view name,
-                     std::span<const FormKey> keys, int messageField) {
+void InitScreenState(ScreenState& screen, const FormLayout& layout, std::string_view name, int messageField) {
   BuildScreenMap(screen.map, layout);
   screen.screenName.Assign(name);
   KeyActionTable& table = screen.keyTable;
@@ -33,12 +32,6 @@ void InitScreenState(ScreenState& screen, const FormLayout& layout, std::string_
     table.actions[i] = ActionCode::kInvalid;
     table.legendFields[i] = 0;
   }
-  for (const FormKey& key : keys) {
-    if (key.code < 0 || key.code >= KeyActionTable::kMaxKeys) continue;
-    table.actions[key.code] = key.action;
-    table.legendFields[key.code] = key.legendField;
-    if (key.code >= table.count) table.count = key.code + 1;
-  }
   screen.messageField = messageField;
   screen.messageCount = 0;
   screen.messageShown = 'N';
@@ -46,10 +39,18 @@ void InitScreenState(ScreenState& screen, const FormLayout& layout, std::string_
   screen.pageKeysAsFunctionKeys = false;
 }
 
+void TakeKey(ScreenState& screen, int16_t code, ActionCode action, int legendField, std::string_view legend) {
+  KeyActionTable& table = screen.keyTable;
+  if (code < 0 || code >= KeyActionTable::kMaxKeys) return;
+  table.actions[code] = action;
+  table.legendFields[code] = legendField;
+  if (code >= table.count) table.count = code + 1;
+  if (legendField > 0) screen.map.SetFieldText(legendField, legend);
+}
+
 void DisableKey(ScreenState& screen, int16_t keyCode) {
   screen.keyTable.Set(keyCode, ActionCode::kDisabled);
-  if (keyCode >= 0 && keyCode < screen.keyTable.count && screen.keyTable.legendFields[keyCode] > 0)
-    screen.map.BlankField(screen.keyTable.legendFields[keyCode]);
+  if (const int legend = screen.keyTable.LegendField(keyCode); legend > 0) screen.map.BlankField(legend);
 }
 
 void CallScreenHandler(Dialogue& d, ScreenState& screen, uint16_t functions) {

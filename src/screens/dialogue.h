@@ -6,8 +6,8 @@
 // The handler is reached only through the WSIO entry of the library
 // binding; BITOP of the same binding marks a field in error.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "platform/fixed_text.h"
@@ -28,15 +28,28 @@ enum class ActionCode : char {
   kError = 'E',      // the accept step found a field in error
 };
 
-// One key a form takes: its key code, what it does there, and the field
-// that shows its legend ("F2=Reload"), 0 for none. A form's keys are one
-// table of these, from which its KeyActionTable is built; a key not in it
-// is invalid on the form.
+// One key a form takes: its key code, what it does in the dialogue, the
+// field that shows its legend (0 for none) with the legend's text, and what
+// the form, or its caller, does once the dialogue has ended with it. A
+// form's keys are one table of these, from which its KeyActionTable is
+// built and its legends drawn; a key not in it is invalid on the form.
+template <class Command>
 struct FormKey {
   int16_t code;
   ActionCode action;
   int legendField;
+  std::string_view legend;
+  Command command;
 };
+
+// The command of a key in a form's key table, or `otherwise` for a key the
+// table does not list.
+template <class Command, std::size_t N>
+constexpr Command CommandOf(const FormKey<Command> (&keys)[N], int16_t code, Command otherwise) {
+  for (const FormKey<Command>& k : keys)
+    if (k.code == code) return k.command;
+  return otherwise;
+}
 
 // One action per key code 0 to count-1, and the field of its legend; any
 // other code counts as invalid.
@@ -52,6 +65,7 @@ struct KeyActionTable {
   void Set(int keyCode, ActionCode action) {
     if (keyCode >= 0 && keyCode < count) actions[keyCode] = action;
   }
+  int LegendField(int keyCode) const { return keyCode >= 0 && keyCode < count ? legendFields[keyCode] : 0; }
 };
 
 // Per-form dialogue state, alive for the whole run.
@@ -103,10 +117,19 @@ class StepsOf : public FormSteps {
   AcceptStep accept_;
 };
 
-// A form's map from its description, its name, its key table and its
-// message field; the message state reset.
+// A form's map from its description, its name and its message field, no
+// key taken yet; the message state reset.
+void InitScreenState(ScreenState& screen, const FormLayout& layout, std::string_view name, int messageField);
+// One key of the form's key table: its action, and its legend drawn.
+void TakeKey(ScreenState& screen, int16_t code, ActionCode action, int legendField, std::string_view legend);
+
+// A form's map with its whole key table.
+template <class Command, std::size_t N>
 void InitScreenState(ScreenState& screen, const FormLayout& layout, std::string_view name,
-                     std::span<const FormKey> keys, int messageField);
+                     const FormKey<Command> (&keys)[N], int messageField) {
+  InitScreenState(screen, layout, name, messageField);
+  for (const FormKey<Command>& k : keys) TakeKey(screen, k.code, k.action, k.legendField, k.legend);
+}
 // The key stays on the form but does nothing for now (it is answered as
 // an invalid key), and its legend is blanked.
 void DisableKey(ScreenState& screen, int16_t keyCode);

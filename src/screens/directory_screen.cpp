@@ -28,12 +28,9 @@ constexpr std::array<FieldSpec, kFixedFields + 2 * kPageLines> MakeDirectoryFiel
   std::array<FieldSpec, kFixedFields + 2 * kPageLines> f{};
   f[0] = {22, 68, 10, kFlagsOutput, kColourBackground, kSortLabelName.data()};
   f[1] = {23, 2, 79, kFlagsOutput, kColourYellow, nullptr};   // message field
-  f[2] = {24, 3, 12, kFlagsOutput, kColourYellowOnGreen, "En Select   "};
-  f[3] = {24, 16, 12, kFlagsOutput, kColourYellowOnGreen, kSortLegendName.data()};
-  f[4] = {24, 29, 12, kFlagsOutput, kColourYellowOnGreen, "F3 Print Sel"};
-  f[5] = {24, 42, 12, kFlagsOutput, kColourYellowOnGreen, "F7 Page Up  "};
-  f[6] = {24, 55, 12, kFlagsOutput, kColourYellowOnGreen, "F8 Page Down"};
-  f[7] = {24, 68, 12, kFlagsOutput, kColourYellowOnGreen, "F9 Cancl All"};
+  // The legends, 13 columns apart; their texts come from the key table.
+  for (int k = 0; k <= directory_field::kLegendClear - directory_field::kLegendEnter; ++k)
+    f[directory_field::kLegendEnter + k - 1] = {24, 3 + 13 * k, 12, kFlagsOutput, kColourYellowOnGreen, nullptr};
   for (int k = 1; k <= kPageLines; ++k) {
     f[directory_field::Mark(k) - 1] = {LineRow(k), MarkColumn(k), 1, kFlagsMark, kColourMagenta, nullptr};
     f[directory_field::Name(k) - 1] = {LineRow(k), NameColumn(k), 13, kFlagsOutputDim, kColourName, nullptr};
@@ -52,13 +49,25 @@ constexpr TextSpec kDirectoryTexts[] = {
 constexpr FormLayout kDirectoryForm = {kDirectoryFields, kDirectoryTexts, {0, {}, false},
                                        kDirectoryScreenFields};
 
-constexpr FormKey kDirectoryKeys[] = {
-    {kKeyEnter, ActionCode::kAccept, directory_field::kLegendEnter},   // toggle the mark under the cursor
-    {kKeyF2, ActionCode::kAccept, directory_field::kLegendSort},       // sort
-    {kKeyF3, ActionCode::kLeave, directory_field::kLegendPrint},       // leave (and print the selection)
-    {kKeyF7, ActionCode::kAccept, directory_field::kLegendPageUp},     // previous page
-    {kKeyF8, ActionCode::kAccept, directory_field::kLegendPageDown},   // next page
-    {kKeyF9, ActionCode::kAccept, directory_field::kLegendClear},      // clear all marks
+// What a key does to the browser once the dialogue has taken over the
+// marks typed; F3 has none: it leaves the browser, which then prints the
+// selection.
+using BrowserCommand = void (*)(BrowserContext&);
+
+void ToggleMark(BrowserContext& b) { ToggleMarkUnderCursor(b.d.run, b.screen); }
+void Sort(BrowserContext& b) { SortDirectoryList(b.d, b.screen); }
+void PageUp(BrowserContext& b) { PreviousPage(b.screen); }
+void PageDown(BrowserContext& b) { NextPage(b.screen); }
+void ClearMarks(BrowserContext& b) { ClearAllMarks(b.screen); }
+void KeepBrowsing(BrowserContext&) {}
+
+constexpr FormKey<BrowserCommand> kDirectoryKeys[] = {
+    {kKeyEnter, ActionCode::kAccept, directory_field::kLegendEnter, "En Select   ", &ToggleMark},
+    {kKeyF2, ActionCode::kAccept, directory_field::kLegendSort, kSortLegendName, &Sort},
+    {kKeyF3, ActionCode::kLeave, directory_field::kLegendPrint, "F3 Print Sel", nullptr},
+    {kKeyF7, ActionCode::kAccept, directory_field::kLegendPageUp, "F7 Page Up  ", &PageUp},
+    {kKeyF8, ActionCode::kAccept, directory_field::kLegendPageDown, "F8 Page Down", &PageDown},
+    {kKeyF9, ActionCode::kAccept, directory_field::kLegendClear, "F9 Cancl All", &ClearMarks},
 };
 
 auto DirectorySteps(DirectoryScreen& screen) {
@@ -174,16 +183,9 @@ void RunDirectoryBrowser(BrowserContext& browser) {
   auto steps = DirectorySteps(screen);
   for (;;) {
     RunScreen(browser.d, screen.state, steps);
-    const int16_t key = screen.state.KeyCode();
-    if (key == kKeyF3) break;
-    switch (key) {
-      case kKeyEnter: ToggleMarkUnderCursor(browser.d.run, screen); break;
-      case kKeyF2: SortDirectoryList(browser.d, screen); break;
-      case kKeyF7: PreviousPage(screen); break;
-      case kKeyF8: NextPage(screen); break;
-      case kKeyF9: ClearAllMarks(screen); break;
-      default: break;
-    }
+    const BrowserCommand command = CommandOf(kDirectoryKeys, screen.state.KeyCode(), &KeepBrowsing);
+    if (command == nullptr) break;
+    command(browser);
   }
   if (screen.selectionCount >= 1) PrintSelection(browser);
 }

@@ -13,8 +13,8 @@ constexpr int kEntries = 20;
 constexpr std::array<FieldSpec, 3 + 2 * kEntries> MakeFontFields() {
   std::array<FieldSpec, 3 + 2 * kEntries> f{};
   f[0] = {23, 44, 36, kFlagsOutput, kColourRed, nullptr};   // message field
-  f[1] = {23, 3, 19, kFlagsOutputDim, kColourGreen, "En Return"};
-  f[2] = {23, 23, 19, kFlagsOutputDim, kColourGreen, "F3 Cancel"};
+  f[1] = {23, 3, 19, kFlagsOutputDim, kColourGreen, nullptr};   // legends, from the key table
+  f[2] = {23, 23, 19, kFlagsOutputDim, kColourGreen, nullptr};
   for (int i = 1; i <= kEntries; ++i) {
     f[font_field::Description(i) - 1] = {2 + i, 6, 36, kFlagsInput, kColourYellow, nullptr};
     f[font_field::Selection(i) - 1] = {2 + i, 44, 36, kFlagsInput, kColourYellow, nullptr};
@@ -33,9 +33,15 @@ constexpr TextSpec kFontTexts[] = {
 
 constexpr FormLayout kFontForm = {kFontFields, kFontTexts, {42, {}}, kFontScreenFields};
 
-constexpr FormKey kFontKeys[] = {
-    {kKeyEnter, ActionCode::kAccept, font_field::kLegendEnter},   // take the table
-    {kKeyF3, ActionCode::kLeave, font_field::kLegendCancel},      // leave it as it was
+// What the table holds when the screen ends.
+enum class FontCommand : uint8_t {
+  kTakeOver,   // the entries as edited
+  kRestore,    // exactly the entries it held before
+};
+
+constexpr FormKey<FontCommand> kFontKeys[] = {
+    {kKeyEnter, ActionCode::kAccept, font_field::kLegendEnter, "En Return", FontCommand::kTakeOver},
+    {kKeyF3, ActionCode::kLeave, font_field::kLegendCancel, "F3 Cancel", FontCommand::kRestore},
 };
 
 constexpr char kEsc = '\x1b';
@@ -73,7 +79,7 @@ void RunFontScreen(Dialogue& d, FontScreen& screen, FontTable& fonts) {
   ReplaceInTable(fonts, kEsc, '\\');
   auto steps = StepsOf([&] { FillFontScreen(screen, fonts); }, [&] { AcceptFontScreen(screen, fonts); });
   RunScreen(d, screen.state, steps);
-  if (screen.state.KeyCode() == kKeyF3)
+  if (CommandOf(kFontKeys, screen.state.KeyCode(), FontCommand::kTakeOver) == FontCommand::kRestore)
     fonts = screen.savedTable;
   else
     ReplaceInTable(fonts, '\\', kEsc);

@@ -22,11 +22,12 @@ constexpr FieldSpec kMainFields[] = {
     {2, 18, 6, kFlagsOutput, kColourRed, DOVRIN_VERSION_TEXT},
     {3, 17, 10, kFlagsOutput, kColourWhite, DOVRIN_BUILD_DATE},
     {22, 3, 55, kFlagsOutput, kColourRed, nullptr},          // message field
-    {23, 3, 10, kFlagsOutput, kColourGreen, "(En) Print"},
-    {23, 14, 10, kFlagsOutput, kColourGreen, "(F1) Fonts"},
-    {23, 25, 10, kFlagsOutput, kColourGreen, "(F2) CFG  "},
-    {23, 36, 10, kFlagsOutput, kColourGreen, "(F3) Exit "},
-    {23, 47, 10, kFlagsOutput, kColourGreen, "(F4) Dir  "},
+    // The legends of Enter and F1 to F4, from the key table.
+    {23, 3, 10, kFlagsOutput, kColourGreen, nullptr},
+    {23, 14, 10, kFlagsOutput, kColourGreen, nullptr},
+    {23, 25, 10, kFlagsOutput, kColourGreen, nullptr},
+    {23, 36, 10, kFlagsOutput, kColourGreen, nullptr},
+    {23, 47, 10, kFlagsOutput, kColourGreen, nullptr},
     {5, 20, 31, kFlagsInput, kColourYellow, nullptr},        // file name
     {6, 20, 1, kFlagsInputUpper, kColourYellow, nullptr},    // blankFileName
     {6, 50, 1, kFlagsInputUpper, kColourYellow, nullptr},    // stopBeforePrint
@@ -98,12 +99,14 @@ constexpr int kMainSeparatorRows[] = {4, 14, 21};
 
 constexpr FormLayout kMainForm = {kMainFields, kMainTexts, {58, kMainSeparatorRows}, kMainScreenFields};
 
-constexpr FormKey kMainKeys[] = {
-    {kKeyEnter, ActionCode::kAccept, main_field::kLegendEnter},   // print the file named
-    {kKeyF1, ActionCode::kAccept, main_field::kLegendF1},         // the font table
-    {kKeyF2, ActionCode::kAccept, main_field::kLegendF2},         // load the configuration again
-    {kKeyF3, ActionCode::kLeave, main_field::kLegendF3},          // end the run
-    {kKeyF4, ActionCode::kAccept, main_field::kLegendF4},         // the directory browser
+// Enter, F1, F2 and F4 validate and store the form first; F3 leaves with
+// nothing stored.
+constexpr FormKey<MainCommand> kMainKeys[] = {
+    {kKeyEnter, ActionCode::kAccept, main_field::kLegendEnter, "(En) Print", MainCommand::kPrint},
+    {kKeyF1, ActionCode::kAccept, main_field::kLegendF1, "(F1) Fonts", MainCommand::kFonts},
+    {kKeyF2, ActionCode::kAccept, main_field::kLegendF2, "(F2) CFG  ", MainCommand::kConfiguration},
+    {kKeyF3, ActionCode::kLeave, main_field::kLegendF3, "(F3) Exit ", MainCommand::kExit},
+    {kKeyF4, ActionCode::kAccept, main_field::kLegendF4, "(F4) Dir  ", MainCommand::kDirectory},
 };
 
 // A one-digit setting, "0" shown as a space.
@@ -152,6 +155,8 @@ void InitMainScreen(MainScreen& screen) {
   InitScreenState(screen.state, kMainForm, "Z1", kMainKeys, main_field::kMessage);
   screen.configurationLine.Assign(kConfigurationPrompt);
 }
+
+MainCommand MainCommandOf(int16_t keyCode) { return CommandOf(kMainKeys, keyCode, MainCommand::kPrint); }
 
 void FillMainScreen(MainScreen& screen, const MainScreenData& data) {
   using namespace main_field;

@@ -52,6 +52,19 @@ constexpr int kLastListLine = 53;
 
 constexpr int kMainScreenFields = 106;
 
+// What program control does with the key that ended the main screen.
+enum class MainCommand : uint8_t {
+  kPrint,           // Enter: print the named file, or run the control file
+  kFonts,           // F1: the font selection screen
+  kConfiguration,   // F2: read the configuration file named on the screen
+  kExit,            // F3: end the run
+  kDirectory,       // F4: the directory browser
+};
+
+// The command of a key code from the main screen's key table (a code the
+// screen does not take: kPrint).
+MainCommand MainCommandOf(int16_t keyCode);
+
 constexpr std::string_view kConfigurationPrompt = "Enter Configuration Path and File Name:";
 
 struct MainScreen {

@@ -7,7 +7,7 @@ namespace dovrin {
 
 namespace {
 
-constexpr int kFirstKey = kKeyF1;   // F1 to F4 and their legends, fields 6 to 9
+constexpr int16_t kFirstKey = kKeyF1;   // F1 to F4 and their legends
 constexpr int kKeys = 4;
 
 // The main screen's F1 to F4 as they were before the printing.
@@ -18,12 +18,12 @@ struct SavedKeys {
 
 SavedKeys DisableFunctionKeys(MainScreen& main) {
   SavedKeys saved;
-  ScreenMap& m = main.state.map;
+  const KeyActionTable& keys = main.state.keyTable;
   for (int i = 0; i < kKeys; ++i) {
-    saved.actions[i] = main.state.keyTable.For(kFirstKey + i);
-    saved.legends[i].Assign(m.FieldText(main_field::kLegendF1 + i));
-    main.state.keyTable.Set(kFirstKey + i, ActionCode::kDisabled);
-    m.BlankField(main_field::kLegendF1 + i);
+    const auto code = static_cast<int16_t>(kFirstKey + i);
+    saved.actions[i] = keys.For(code);
+    saved.legends[i].Assign(main.state.map.FieldText(keys.LegendField(code)));
+    DisableKey(main.state, code);
   }
   return saved;
 }
@@ -31,9 +31,11 @@ SavedKeys DisableFunctionKeys(MainScreen& main) {
 // Each key and legend goes back to exactly what it was, so a key the
 // program had disabled (F2 once the output is open) stays disabled.
 void RestoreFunctionKeys(MainScreen& main, const SavedKeys& saved) {
+  KeyActionTable& keys = main.state.keyTable;
   for (int i = 0; i < kKeys; ++i) {
-    main.state.keyTable.Set(kFirstKey + i, saved.actions[i]);
-    main.state.map.SetFieldText(main_field::kLegendF1 + i, saved.legends[i].View());
+    const auto code = static_cast<int16_t>(kFirstKey + i);
+    keys.Set(code, saved.actions[i]);
+    main.state.map.SetFieldText(keys.LegendField(code), saved.legends[i].View());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "forms_fixture.h"
@@ -129,6 +130,54 @@ TEST_F(DialogueTest, AnotherFormInBetweenRedrawsTheWholeMap) {
   ASSERT_FALSE(h.ranOut);
   // The function word is back to 0 after every call.
   EXPECT_EQ(MainMap().control.functions.get(), 0);
+}
+
+TEST_F(DialogueTest, AKeyTableGivesEachKeyItsActionAndLegendAndEveryOtherKeyIsInvalid) {
+  // A form of a few keys with gaps between their codes.
+  enum class Command { kNone, kFirst, kLast };
+  constexpr FormKey<Command> keys[] = {
+      {kKeyF2, ActionCode::kAccept, main_field::kLegendF1, "(F2) Two", Command::kFirst},
+      {kKeyEnter, ActionCode::kAccept, main_field::kLegendEnter, "(En) Go", Command::kFirst},
+      {kKeyF4, ActionCode::kLeave, main_field::kLegendF4, "(F4) Out", Command::kLast},
+  };
+  // Nine one-line fields: 4 the message, 5 to 9 the legends' places.
+  FieldSpec fields[9];
+  for (int i = 0; i < 9; ++i) fields[i] = {i + 1, 1, 10, kFlagsOutput, kColourWhite, nullptr};
+  const FormLayout layout{fields, {}, {0, {}, false}, 9};
+  auto state = std::make_unique<ScreenState>();
+  ScreenState& s = *state;
+  InitScreenState(s, layout, "ZT", keys, 4);
+  const struct {
+    int code;
+    ActionCode action;
+    int legendField;
+  } cases[] = {
+      {kKeyEnter, ActionCode::kAccept, main_field::kLegendEnter}, {kKeyF1, ActionCode::kInvalid, 0},
+      {kKeyF2, ActionCode::kAccept, main_field::kLegendF1},       {kKeyF3, ActionCode::kInvalid, 0},
+      {kKeyF4, ActionCode::kLeave, main_field::kLegendF4},        {kKeyF5, ActionCode::kInvalid, 0},
+      {kKeyPgUp, ActionCode::kInvalid, 0},                        {kKeyNone, ActionCode::kInvalid, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(s.keyTable.For(c.code), c.action) << "code " << c.code;
+    EXPECT_EQ(s.keyTable.LegendField(c.code), c.legendField) << "code " << c.code;
+  }
+  EXPECT_EQ(s.map.FieldText(main_field::kLegendEnter), "(En) Go   ");
+  EXPECT_EQ(s.map.FieldText(main_field::kLegendF1), "(F2) Two  ");
+  EXPECT_EQ(s.map.FieldText(main_field::kLegendF2), std::string(10, ' '));
+  EXPECT_EQ(CommandOf(keys, kKeyF4, Command::kNone), Command::kLast);
+  EXPECT_EQ(CommandOf(keys, kKeyF3, Command::kNone), Command::kNone);
+}
+
+TEST_F(DialogueTest, ADisabledKeyLosesItsLegendAndIsAnsweredAsInvalid) {
+  DisableKey(mainScreen->state, kKeyF4);
+  EXPECT_EQ(MainMap().FieldText(main_field::kLegendF4), std::string(10, ' '));
+  EXPECT_EQ(MainMap().FieldText(main_field::kLegendF3), "(F3) Exit ");
+  h.F(4);
+  h.F(3);
+  EXPECT_EQ(RunMain(), 3);
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(h.Row(22).substr(2, 20), "PFkey F4 is invalid.");
+  EXPECT_EQ(h.Row(23).substr(2, 54), "(En) Print (F1) Fonts (F2) CFG   (F3) Exit            ");
 }
 
 TEST_F(DialogueTest, MarkingSetsTheBlinkBitThroughBitopAndKeepsTheFirstCursor) {
