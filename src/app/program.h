@@ -27,7 +27,7 @@ class ProgramCallbacks : public PrintCallbacks {
   void ClearMainScreenMessage() override;
   void AfterFilePrinted() override;
   void FileNotPrinted(std::string_view name) override;
-  void PagePrinted() override;
+  void PrintingPage() override;
   bool StopRequested() override;
   void FileEnded() override;
 

@@ -61,7 +61,7 @@ void ProgramCallbacks::ShowMainScreen() {
   progress.lastAskedMs = progress.startMs - kAskEveryMs;   // the first page break asks
 }
 
-void ProgramCallbacks::PagePrinted() {
+void ProgramCallbacks::PrintingPage() {
   PrintProgress& progress = program_.progress;
   const long now = NowMs();
   if (now - progress.startMs < kProgressAfterMs || (progress.shown && now - progress.lastShownMs < kProgressEveryMs))
@@ -69,7 +69,7 @@ void ProgramCallbacks::PagePrinted() {
   const std::string_view name = program_.run.fileName.Trimmed();
   char line[Text<80>::size()];
   const int n = std::snprintf(line, sizeof line, "Printing %.*s, page %u", static_cast<int>(name.size()), name.data(),
-                              program_.engine.pageCounter + 1);
+                              program_.engine.pageCounter);
   DrawMessageField(program_, std::string_view(line, n > 0 ? std::min<std::size_t>(n, sizeof line - 1) : 0));
   progress.shown = true;
   progress.lastShownMs = now;

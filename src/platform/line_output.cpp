@@ -142,6 +142,47 @@ int WaitWritable(int fd, int ms) {
 
 }  // namespace
 
+int LineOutput::WaitForOutput(int ms) {
+  if (giveUp_ == nullptr || ms == 0) return WaitWritable(fd_, ms);
+  timespec start;
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (ms > 0 && waited >= ms) return 0;
+    const int slice = ms < 0 ? kWaitCheckMs : static_cast<int>(std::min<long>(kWaitCheckMs, ms - waited));
+    const int ready = WaitWritable(fd_, slice);
+    if (ready != 0) return ready;
+    if (giveUp_(giveUpContext_)) {
+      gaveUp_ = true;
+      return -1;
+    }
+  }
+}
+
+void LineOutput::KeepOnlyLineInProgress() {
+  // The line that began to go out ends at the next line-end byte: no text
+  // line holds one (the reader ends or drops them).
+  const std::size_t from = static_cast<std::size_t>(sent_);
+  std::size_t end = from;
+  if (lineEndLength_ != 0 && fileOffset_ + from != wholeLinesSent_ && from < writeLen_) {
+    const void* found = std::memchr(buffer_ + from, lineEndBytes_[lineEndLength_ - 1], writeLen_ - from);
+    if (found != nullptr) end = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - buffer_) + 1;
+  }
+  // Moved as FlushForRoom moves what is left: the signal handler finds the
+  // buffer, what was sent of it and its last whole line agreeing.
+  sigset_t previous;
+  if (holding_) ::pthread_sigmask(SIG_BLOCK, &holdDuringWrites_, &previous);
+  std::memmove(buffer_, buffer_ + from, end - from);
+  lineEnd_ = static_cast<sig_atomic_t>(end - from);
+  sent_ = 0;
+  writeLen_ = end - from;
+  fileOffset_ += from;
+  if (holding_) ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  status_ = FileStatus::Success();
+}
+
 bool LineOutput::SendUpTo(std::size_t limit) {
   // writeLen_ is looked at again each time: a signal's way out may have
   // sent the buffer and put the closing line in it meanwhile.
@@ -149,10 +190,14 @@ bool LineOutput::SendUpTo(std::size_t limit) {
     // Once stalled past the limit, the output is not waited for again
     // until it takes a whole buffer: every buffer of the run would wait
     // the full limit.
-    const int ready = WaitWritable(fd_, stalled_ ? 0 : stallLimitMs_);
+    const int ready = WaitForOutput(stalled_ ? 0 : stallLimitMs_);
     if (ready == 0) {
       stalled_ = true;
       Fail(ETIMEDOUT);
+      return false;
+    }
+    if (gaveUp_) {
+      Fail(ECANCELED);
       return false;
     }
     // The handled signals wait only for the write call itself, which never
@@ -177,6 +222,11 @@ FileStatus LineOutput::Flush() {
   if (!IsOpen()) return status_;
   status_ = FileStatus::Success();
   if (SendUpTo(kBufferSize)) stalled_ = false;
+  if (gaveUp_) {
+    gaveUp_ = false;
+    KeepOnlyLineInProgress();
+    return status_;
+  }
   fileOffset_ += static_cast<std::size_t>(sent_);
   // What could not be written is dropped: keeping it would stall every
   // later write behind the same failure.
@@ -198,6 +248,11 @@ void LineOutput::FlushForRoom() {
   const std::size_t length = writeLen_;
   ReserveSpaceTo(pagesEnd);
   if (!SendUpTo(whole)) {
+    if (gaveUp_) {
+      gaveUp_ = false;
+      KeepOnlyLineInProgress();
+      return;
+    }
     // Dropped, as Flush drops what could not be written.
     fileOffset_ += static_cast<std::size_t>(sent_);
     ForgetWritten();

@@ -95,6 +95,17 @@ class LineOutput {
   // (9/110), and later flushes then take only what the output takes at
   // once until one sends its whole buffer; -1, the default, waits for ever.
   void SetStallLimit(int milliseconds) { stallLimitMs_ = milliseconds; }
+  // While a flush waits for the output, giveUp(context) is asked every
+  // kWaitCheckMs: true ends the wait (the user stopped the printing). The
+  // rest of a line that began to go out stays buffered, to go out when the
+  // output takes it, so the stream stays on whole lines; the lines after it
+  // are dropped and the flush counts as done. Without it a flush waits up
+  // to the stall limit.
+  static constexpr int kWaitCheckMs = 100;
+  void SetWaitCheck(bool (*giveUp)(void* context), void* context) {
+    giveUp_ = giveUp;
+    giveUpContext_ = context;
+  }
   // Signals whose handler calls EndWithin: they are held only across each
   // write() call and its bookkeeping, never while the flush waits, so the
   // signal handler always knows what has been written.
@@ -145,6 +156,14 @@ class LineOutput {
   volatile sig_atomic_t lineEnd_ = 0;
   int stallLimitMs_ = -1;
   bool stalled_ = false;  // the stall limit ran out in the last flush
+  bool (*giveUp_)(void*) = nullptr;
+  void* giveUpContext_ = nullptr;
+  bool gaveUp_ = false;   // the last wait was given up by giveUp_
+  // Waits up to ms (-1: for ever) for the output to take data, asking
+  // giveUp_ on the way: poll()'s result, or -1 with gaveUp_ set.
+  int WaitForOutput(int ms);
+  // After a wait given up: only the rest of the line in progress stays.
+  void KeepOnlyLineInProgress();
   bool ordinaryFile_ = false;    // the output is an ordinary file
   std::size_t fileOffset_ = 0;   // bytes of it written before buffer_[0]
   bool mayReserve_ = false;      // ordinary, not appended to, on a file system that gives it back, no refusal yet

@@ -121,6 +121,17 @@ FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
   return out.AttachOutput(connection.fd);
 }
 
+// Asked while a flush waits for the printer: only while a file prints,
+// the progress goes on being shown and Esc ends the wait.
+bool PrintingGivesUp(void* context) {
+  PrintContext& ctx = *static_cast<PrintContext*>(context);
+  PrintEngine& engine = ctx.engine;
+  if (!engine.printingFile) return false;
+  ctx.callbacks.PrintingPage();
+  if (!engine.fileStopped && ctx.callbacks.StopRequested()) engine.fileStopped = true;
+  return engine.fileStopped;
+}
+
 }  // namespace
 
 FileStatus PrepareOutput(PrintContext& ctx, std::string_view diskPath) {
@@ -157,6 +168,9 @@ FileStatus PrepareOutput(PrintContext& ctx, std::string_view diskPath) {
     output.kind = OutputKind::kNone;
     ctx.run.messageLine = FileErrorMessage(out.InternalName(), status);
   } else {
+    // Each failed or stopped flush leaves the stream on a whole line.
+    out.SetLineEnd(settings.ToPrinter() ? "\r" : "\r\n");
+    out.SetWaitCheck(PrintingGivesUp, &ctx);
     // Locked only once open: after a failure the destination stays on the
     // screen to be corrected, and F2 stays offered.
     ctx.callbacks.LockConfigurationArea();

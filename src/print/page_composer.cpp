@@ -102,6 +102,7 @@ std::size_t RowText(const PrintEngine& engine, int16_t row) {
 void PrintPage(PrintContext& ctx) {
   PrintEngine& engine = ctx.engine;
   ++engine.pageCounter;
+  ctx.callbacks.PrintingPage();
   SetPageNumber(engine.headingLine, engine.pageCounter);
 
   OutputLine setupLines[2];
@@ -122,7 +123,6 @@ void PrintPage(PrintContext& ctx) {
   std::memset(engine.rowLength, 0, sizeof engine.rowLength);
   engine.currentColumn = 1;
   engine.currentRow = 1;
-  ctx.callbacks.PagePrinted();
 }
 
 // Spaces to copy in one piece of fixed size.
@@ -385,6 +385,7 @@ void PrintOneFile(PrintContext& ctx) {
     return;
   }
 
+  engine.printingFile = true;
   BeginFileOutput(ctx);
   BuildPageSetup(ctx);
   // A file found by its alias is headed with its real name, as far as the
@@ -435,6 +436,7 @@ void PrintOneFile(PrintContext& ctx) {
   }
   text.Close();
   ReportOutputAfterFile(ctx);
+  engine.printingFile = false;
   if (engine.fileStopped) {
     MarkStoppedFile(engine, listed);
     // Told in place of anything else: the user asked for it.

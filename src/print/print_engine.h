@@ -34,8 +34,9 @@ class PrintCallbacks {
   // A file of a control file or selection has been printed (or was not
   // found): what it left in messageLine is for the user to see.
   virtual void AfterFilePrinted() {}
-  // A page of the file has been written (pageCounter says which).
-  virtual void PagePrinted() {}
+  // A page of the file is being written (pageCounter says which): called
+  // as it starts and while the output waits for the printer.
+  virtual void PrintingPage() {}
   // A file could not be opened (name as typed): the end of the run names it.
   virtual void FileNotPrinted(std::string_view /*name*/) {}
   // Asked between the pages of a file and while the output waits for the
@@ -64,6 +65,9 @@ struct PrintEngine {
   // The user stopped the file being printed (or the last one printed): a
   // control file or a selection ends with it.
   bool fileStopped = false;
+  // A file is being printed: from its opening to its end, the output's
+  // report included.
+  bool printingFile = false;
 
   PrintEngine();
 };

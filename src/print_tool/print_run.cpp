@@ -101,7 +101,7 @@ class alignas(64) ToolRun : public PrintCallbacks {
     ShowProgress(false);
   }
   void LockConfigurationArea() override {}
-  void PagePrinted() override {
+  void PrintingPage() override {
     if (NowMs() - lastShownMs_ >= kProgressEveryMs) ShowProgress(false);
   }
   void AfterFilePrinted() override {
@@ -145,7 +145,7 @@ class alignas(64) ToolRun : public PrintCallbacks {
                         engine.pageCounter == 1 ? "" : "s");
     } else {
       n = std::snprintf(line, sizeof line, "\r\033[K%s: %.*s: page %u", kProgram.data(), static_cast<int>(name.size()),
-                        name.data(), engine.pageCounter + 1);
+                        name.data(), engine.pageCounter > 0 ? engine.pageCounter : 1u);
     }
     if (n > 0 && static_cast<std::size_t>(n) < sizeof line) {
       const int more = fileSize_ > 0 && !done

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -405,6 +406,66 @@ TEST(LineOutput, AStreamCutInALineGoesOnAfterTheLineEndItLacked) {
   ASSERT_TRUE(whole.Close().Ok());
   EXPECT_EQ(::read(pair[0], chunk, sizeof chunk), 3);
   ::close(pair[0]);
+}
+
+// A flush waiting for an output that takes nothing ends when the wait
+// check says so (the user pressed Esc), long before any stall limit: the
+// line that began to go out is kept to be finished when the output takes
+// data again, the lines after it are dropped, and the stream goes on on a
+// whole line.
+TEST(LineOutput, AWaitGivenUpKeepsOnlyTheLineInProgress) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  LineOutput out("XELOUT");
+  ASSERT_TRUE(out.AttachOutput(fds[1]).Ok());
+  out.SetLineEnd("\r\n");   // no stall limit: without the check it would wait for ever
+  struct Check {
+    int asked = 0;
+    int giveUpAt = 3;
+  } check;
+  out.SetWaitCheck([](void* c) { return ++static_cast<Check*>(c)->asked >= static_cast<Check*>(c)->giveUpAt; },
+                   &check);
+  timespec start, end;
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  const std::string first = WriteLines(out, "stopped file line ", 3 * LineOutput::kBufferSize, 5);
+  FileStatus status = out.Status();
+  if (status.Ok()) status = out.Flush();
+  ::clock_gettime(CLOCK_MONOTONIC, &end);
+  EXPECT_TRUE(status.Ok()) << Status(status);
+  EXPECT_GE(check.asked, check.giveUpAt);
+  EXPECT_LT((end.tv_sec - start.tv_sec) * 1000L + (end.tv_nsec - start.tv_nsec) / 1000000L, 3000L);
+
+  // The output takes data again; the check says go on.
+  check.giveUpAt = 1 << 30;
+  std::string received;
+  char chunk[65536];
+  ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  const std::string next = "\x1b" "E next file\r\n";
+  ASSERT_TRUE(out.Write(next.data(), next.size()).Ok());
+  out.MarkLineEnd();
+  std::thread reader([&] {
+    for (int idle = 0; idle < 50;) {
+      const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+      if (n > 0) {
+        received.append(chunk, static_cast<std::size_t>(n));
+        idle = 0;
+      } else {
+        ++idle;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+  });
+  ASSERT_TRUE(out.Flush().Ok());
+  reader.join();
+  out.Close();
+  ::close(fds[0]);
+
+  ASSERT_GE(received.size(), next.size());
+  EXPECT_EQ(received.substr(received.size() - next.size()), next);
+  const std::string stopped = received.substr(0, received.size() - next.size());
+  EXPECT_TRUE(WholeLines(stopped)) << "the line in progress was not finished";
+  EXPECT_EQ(first.compare(0, stopped.size(), stopped), 0) << "not the lines written, in order";
+  EXPECT_LT(stopped.size(), first.size()) << "nothing was dropped";
 }
 
 }  // namespace
