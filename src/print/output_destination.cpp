@@ -3,7 +3,10 @@
 // printer gets line feed, text, carriage return; a disk file text, carriage
 // return, line feed; trailing spaces are dropped. The stream is buffered by
 // the output file (one write per buffer). A failed write does not stop the
-// printing; the first one is kept and reported when the file ends.
+// printing; the first one is kept and reported when the file ends, and the
+// rest of that file is dropped: the stream goes on with the next file, on a
+// whole line (never glued to a line the failure cut). A disk file or a
+// port's file path is opened by the rules of stream_file.h.
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -18,6 +21,7 @@
 
 #include "print/print_engine.h"
 #include "print/printer_port.h"
+#include "print/stream_file.h"
 
 namespace dovrin {
 
@@ -81,6 +85,17 @@ struct DiskName {
 constexpr int kEarlyEndWaitMs = 500;
 constexpr std::size_t kFirstErrorLineRoom = 50;
 
+// What a file opened for the stream may not be, and how an earlier stream
+// begins: with the printer reset (the closing line's text, held by the
+// caller).
+StreamFileRules RulesFor(const PrintContext& ctx, const OutputLine& reset) {
+  StreamFileRules rules;
+  rules.reset = std::string_view(reset.c, TextLength(reset));
+  rules.configurations = &ctx.run.readConfigurations;
+  rules.controlFile = ctx.run.controlFileName.Trimmed();
+  return rules;
+}
+
 OutputKind KindOf(PortTarget::Kind kind) {
   switch (kind) {
     case PortTarget::Kind::kCommand: return OutputKind::kCommand;
@@ -90,13 +105,23 @@ OutputKind KindOf(PortTarget::Kind kind) {
   }
 }
 
-FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName) {
+FileStatus OpenPrinter(PrintContext& ctx, std::string_view portName, const StreamFileRules& rules,
+                       StreamFileRefusal& refusal) {
   PrintOutput& output = ctx.engine.output;
   const PortTarget target = ResolvePrinterPort(portName);
-  // The configuration file is never written: opening it as a device or
-  // file would empty it.
-  if ((target.kind == PortTarget::Kind::kPath || target.kind == PortTarget::Kind::kDevice) &&
-      IsAConfigurationFile(ctx.run, target.text))
+  if (target.kind == PortTarget::Kind::kPath) {
+    // A file path is opened as a disk file is, by the same rules.
+    const StreamFileOpening opening = OpenStreamFile(target.text, rules, O_NOCTTY | O_NONBLOCK);
+    refusal = opening.refusal;
+    if (!opening.status.Ok()) return opening.status;
+    SetUpPortDevice(opening.fd);
+    output.kind = OutputKind::kFile;
+    output.file.SetStallLimit(-1);
+    return output.file.AttachOutput(opening.fd);
+  }
+  // The configuration file is never written: opening it as a device would
+  // empty it.
+  if (target.kind == PortTarget::Kind::kDevice && IsAConfigurationFile(ctx.run, target.text))
     return FileStatus::FromErrno(EBUSY);
   IgnoreSigpipe(output);
   PortConnection connection;
@@ -153,20 +178,31 @@ FileStatus PrepareOutput(PrintContext& ctx, std::string_view diskPath) {
   }
 
   FileStatus status;
+  StreamFileRefusal refusal = StreamFileRefusal::kNone;
+  const OutputLine reset = ClosingLine(ctx.config);
+  const StreamFileRules rules = RulesFor(ctx, reset);
   if (settings.ToPrinter()) {
-    status = OpenPrinter(ctx, portName);
-  } else if (IsAConfigurationFile(ctx.run, DiskName(out).c)) {
-    // The configuration file is never written: a disk output named like it
-    // would empty it at the opening.
-    status = FileStatus::FromErrno(EBUSY);
+    status = OpenPrinter(ctx, portName, rules, refusal);
   } else {
-    out.SetStallLimit(-1);
-    status = out.OpenOutput();
-    if (status.Ok()) output.kind = OutputKind::kFile;
+    // Opened without waiting, so a FIFO nobody reads is refused (ENXIO)
+    // instead of stopping the program.
+    const StreamFileOpening opening = OpenStreamFile(DiskName(out).c, rules, O_NONBLOCK);
+    refusal = opening.refusal;
+    status = opening.status;
+    if (status.Ok()) {
+      out.SetStallLimit(-1);
+      status = out.AttachOutput(opening.fd);
+      if (status.Ok()) output.kind = OutputKind::kFile;
+    }
   }
+  // A failed write is never followed by the rest of the line it cut.
+  out.SetLineEnd(settings.ToPrinter() ? "\r" : "\r\n");
   if (!status.Ok()) {
     output.kind = OutputKind::kNone;
-    ctx.run.messageLine = FileErrorMessage(out.InternalName(), status);
+    StreamFileOpening failed;
+    failed.status = status;
+    failed.refusal = refusal;
+    ctx.run.messageLine = StreamFileMessage(out.InternalName(), failed);
   } else {
     // Each failed or stopped flush leaves the stream on a whole line.
     out.SetLineEnd(settings.ToPrinter() ? "\r" : "\r\n");
@@ -202,13 +238,17 @@ void PutLineEnds(char* p, std::size_t n, bool printer) {
 void WriteOutputText(PrintContext& ctx, const char* text, std::size_t n) {
   PrintOutput& output = ctx.engine.output;
   LineOutput& out = output.file;
-  if (!out.IsOpen()) return;
+  // After a failed write the rest of the file is dropped.
+  if (!out.IsOpen() || output.writeFailed) return;
   if (n > OutputLine::size()) n = OutputLine::size();
   // Framed straight into the output's buffer: the whole line fits before
   // any of it is placed, so a flush never cuts it, and a signal sees it
   // only once it is complete (the line-end mark moves after it).
   char* p = out.Reserve(n + 3);
-  if (!out.Status().Ok()) output.RecordFailedWrite(out.Status());
+  if (!out.Status().Ok()) {
+    output.RecordFailedWrite(out.Status());
+    return;
+  }
   if (p == nullptr) return;
   const bool printer = ctx.config.settings.ToPrinter();
   std::memcpy(printer ? p + 1 : p, text, n);
@@ -222,13 +262,16 @@ void WriteOutputRows(PrintContext& ctx, const PageRow* rows, const uint16_t* len
   static_assert(sizeof(PageRow::c) >= OutputLine::size() + 63 && LineOutput::kReserveSpill >= 159,
                 "the blocks copied must fit behind a row and behind the room reserved");
   LineOutput& out = output.file;
-  if (!out.IsOpen() || count <= 0) return;
+  if (!out.IsOpen() || count <= 0 || output.writeFailed) return;
   std::size_t total = 0;
   for (int r = 0; r < count; ++r) total += std::min<std::size_t>(lengths[r], OutputLine::size()) + 2;
   // The rows are placed as WriteOutputText places one line, all in one
   // room: the line-end mark moves once they are all complete.
   char* p = out.Reserve(total);
-  if (!out.Status().Ok()) output.RecordFailedWrite(out.Status());
+  if (!out.Status().Ok()) {
+    output.RecordFailedWrite(out.Status());
+    return;
+  }
   if (p == nullptr) return;
   const bool printer = ctx.config.settings.ToPrinter();
   for (int r = 0; r < count; ++r) {
@@ -379,6 +422,9 @@ void ReportOutputAfterFile(PrintContext& ctx) {
   bool broken = output.writeFailed;
   FileStatus status = output.firstFailedWrite;
   output.writeFailed = false;
+  // The next file, or the closing line, goes on at the start of a whole
+  // line.
+  if (broken && out.IsOpen()) out.ResumeOnWholeLine();
   if (output.child > 0 && !output.childEnded && out.IsOpen()) {
     int wait = 0;
     if (PortProcessEnded(output.child, out.Descriptor(), kEarlyEndWaitMs, wait)) {

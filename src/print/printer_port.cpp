@@ -100,15 +100,7 @@ FileStatus OpenDevice(const char* path, bool create, PortConnection& connection)
   if (create) flags |= O_CREAT | O_TRUNC;
   const int fd = ::open(path, flags, 0666);
   if (fd < 0) return Refused(errno);
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-  termios t;
-  if (::isatty(fd) && ::tcgetattr(fd, &t) == 0) {
-    // The stream goes out byte for byte: no LF to CR LF, no modem lines.
-    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    t.c_cflag |= CLOCAL;
-    ::tcsetattr(fd, TCSANOW, &t);
-  }
+  SetUpPortDevice(fd);
   connection.fd = fd;
   return FileStatus::Success();
 }
@@ -278,6 +270,18 @@ FileStatus ConnectSocket(const char* address, PortConnection& connection) {
 }
 
 }  // namespace
+
+void SetUpPortDevice(int fd) {
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  termios t;
+  if (::isatty(fd) && ::tcgetattr(fd, &t) == 0) {
+    // The stream goes out byte for byte: no LF to CR LF, no modem lines.
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_cflag |= CLOCAL;
+    ::tcsetattr(fd, TCSANOW, &t);
+  }
+}
 
 bool SplitNetworkAddress(const char* address, char (&buffer)[512], const char*& host, const char*& port) {
   const std::size_t n = std::strlen(address);

@@ -31,6 +31,11 @@ constexpr int kNetworkStallMs = 120 * 1000;
 // The name is the port's used part without its colon, at most 4 characters.
 PortTarget ResolvePrinterPort(std::string_view portName);
 
+// A device or file opened for the stream (without waiting, O_NONBLOCK): it
+// waits again for writes, and a terminal line sends the stream byte for
+// byte (no output processing, no modem lines).
+void SetUpPortDevice(int fd);
+
 // Splits a network printer's "HOST:PORT" or "[HOST]:PORT" into
 // NUL-terminated parts of buffer. False for an empty host or port, a
 // bracket not closed before ":", a port number outside 1 to 65535, or an

@@ -330,6 +330,7 @@ int RunPrintTool(const PrintOptions& options, const VivoraruBinding& services, c
       return kRefused;
     }
     r.controlFile.name.Assign(controlName);
+    r.run.controlFileName.Assign(controlName);
     if (!CheckControlFile(r.controlFile, r.print)) {
       r.Line(ControlMessage(r.run.messageLine.Trimmed(), controlName));
       return kRefused;

@@ -44,6 +44,8 @@ struct RunState {
   bool outputPending = true;
   int16_t mainKey = 0;
   Text<52> configFileName;
+  // The run's control file, as it is named; the output never empties it.
+  NameField controlFileName;
   int16_t lastReturnCode = 0;   // result of the last library service call
   ReadConfigurations readConfigurations;
   // How text files are read (DOVRIN_TEXT), and whether the locale spells
@@ -59,6 +61,7 @@ struct RunState {
     fileName.Blank();
     messageLine.Blank();
     configFileName.Assign("XELCFG.CFG");
+    controlFileName.Assign("DOVRIN.CTL");
     GiveInitialFileNames();
   }
   void GiveInitialFileNames() {

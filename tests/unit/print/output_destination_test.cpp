@@ -60,8 +60,10 @@ TEST_F(OutputTest, SpacesOnlyLineAndInnerSpaces) {
   EXPECT_EQ(ReadFile("port.out"), "\n\r\na        b\r");
 }
 
+// A stream of an earlier run (it begins with the printer reset) is
+// replaced; any other file that holds something is refused, and kept.
 TEST_F(OutputTest, ExistingDiskFileIsReplaced) {
-  WriteFile("DOVRIN.PRT", std::string(5000, 'z'));
+  WriteFile("DOVRIN.PRT", Esc("E") + std::string(5000, 'z'));
   ASSERT_TRUE(PrintTwoLineRun().Ok());
   EXPECT_EQ(ReadFile("DOVRIN.PRT"), Disk(TwoLineRunLines()));
 }
@@ -108,6 +110,119 @@ TEST_F(OutputTest, OutputNamingAConfigurationFileIsRefused) {
   config.settings.diskFileName.Assign("THIRD.CFG");
   EXPECT_TRUE(PrepareOutput(ctx).Ok());
   EXPECT_EQ(callbacks.Names(), Lines{"LockConfigurationArea"});
+}
+
+// A disk file or a port's file path that is the control file (by any
+// name), or a file holding something that is no printer stream, is refused
+// and kept; a stream of an earlier run, on either framing, is written over.
+TEST_F(OutputTest, OutputNamingTheControlFileOrATextIsRefused) {
+  WriteFile("dovrin.ctl", "TWO.TXT\n");
+  std::filesystem::create_hard_link("dovrin.ctl", "CTL.LNK");
+  WriteFile("LETTER.TXT", "Dear Sir,\n");
+  struct Case {
+    const char* output;
+    const char* name;   // disk file, or the path XELPORT_PRN names
+    const char* content;
+    const char* message;   // "" when it opens
+  };
+  const std::string diskStream = Disk(TwoLineRunLines());
+  const std::string portStream = Printer(TwoLineRunLines());
+  const Case cases[] = {
+      {"D", "DOVRIN.CTL", nullptr, "Error on file XELOUT, file status 9/016"},
+      {"D", "CTL.LNK", nullptr, "Error on file XELOUT, file status 9/016"},
+      {"P", "./dovrin.ctl", nullptr, "Error on file XELOUT, file status 9/016"},
+      {"D", "LETTER.TXT", nullptr, "Error on file XELOUT, file status 9/017, not a stream"},
+      {"P", "LETTER.TXT", nullptr, "Error on file XELOUT, file status 9/017, not a stream"},
+      {"D", "OLD.PRT", diskStream.c_str(), ""},
+      {"P", "OLD.PRT", portStream.c_str(), ""},
+      {"D", "OLD.PRT", portStream.c_str(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " " + c.name);
+    if (c.content != nullptr) WriteFile(c.name, c.content);
+    const std::string before = ReadFile(c.name);
+    callbacks.calls.clear();
+    run.messageLine.Blank();
+    config.settings.output.Assign(c.output);
+    config.settings.printerPort.Assign("PRN");
+    config.settings.diskFileName.Assign(c.name);
+    SetEnv("XELPORT_PRN", c.name);
+    const FileStatus status = PrintTwoLineRun();
+    EXPECT_EQ(Message(), c.message);
+    if (*c.message != '\0') {
+      EXPECT_FALSE(status.Ok());
+      EXPECT_EQ(ReadFile(c.name), before);
+      EXPECT_EQ(callbacks.Names(), Lines{}) << "the destination was locked";
+    } else {
+      EXPECT_TRUE(status.Ok());
+      EXPECT_EQ(ReadFile(c.name), std::string(c.output) == "D" ? diskStream : portStream);
+    }
+  }
+  EXPECT_EQ(ReadFile("dovrin.ctl"), "TWO.TXT\n");
+}
+
+// A port's file path in a sticky directory everybody may write into is not
+// followed through another user's link, as the disk file is not.
+TEST_F(OutputTest, APortPathThroughAnotherUsersLinkIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  std::filesystem::create_directory("spool");
+  ASSERT_EQ(::chmod("spool", 01777), 0);
+  WriteFile("mine.prt", Esc("E") + " the user's own\r\n");
+  ASSERT_EQ(::symlink(Path("mine.prt").c_str(), "spool/job.prn"), 0);
+  ASSERT_EQ(::lchown("spool/job.prn", 65534, 65534), 0);
+  UsePort("LPT1");
+  SetEnv("XELPORT_LPT1", Path("spool/job.prn"));
+  EXPECT_FALSE(PrintTwoLineRun().Ok());
+  EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/013, not your link");
+  EXPECT_EQ(ReadFile("mine.prt"), Esc("E") + " the user's own\r\n");
+}
+
+// A disk that fills while a file prints, then has room again: the rest of
+// that file is dropped, its message says why, and the next file and the
+// printer reset follow on whole lines, nothing glued to a cut line.
+TEST_F(OutputTest, AFullDiskFreedAgainTakesTheNextFileOnAWholeLine) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
+  std::filesystem::create_directory("disk");
+  if (::system(("mount -t tmpfs -o size=512k dovrin-test " + Path("disk") + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "tmpfs cannot be mounted here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() {
+      if (::system(("umount " + at).c_str()) != 0) std::fprintf(stderr, "%s stays mounted\n", at.c_str());
+    }
+  } unmount{Path("disk")};
+  WriteFile("disk/FILLER", std::string(384 * 1024, 'f'));
+  std::string big;
+  for (int i = 0; big.size() < 3 * LineOutput::kBufferSize; ++i)
+    big += "line " + std::to_string(i) + " of a file much longer than the disk " + std::string(i % 90, 'x') + "\n";
+  WriteFile("BIG.TXT", big);
+  UsePlainProfile();
+  SetRows("060", "040");
+  config.settings.output.Assign("D");
+  // The big file's whole stream, on a disk with room, to compare with.
+  const Lines first = DiskLines(RunToDisk({"BIG.TXT"}));
+  config.settings.diskFileName.Assign("disk/OUT.PRT");
+  ASSERT_TRUE(PrepareOutput(ctx).Ok());
+  PrintFile("BIG.TXT");
+  ReportOutputAfterFile(ctx);
+  EXPECT_EQ(Message(), "Error on file XELOUT, file status 9/028");
+  std::filesystem::remove("disk/FILLER");
+  run.messageLine.Blank();
+  PrintFile("TWO.TXT");
+  ReportOutputAfterFile(ctx);
+  EXPECT_EQ(Message(), "");
+  WriteClosingLine(ctx);
+  CloseOutput(ctx);
+
+  const Lines lines = DiskLines(ReadFile("disk/OUT.PRT"));
+  const Lines next = {"<R>", "First line", "Second line", "<R>"};
+  ASSERT_GE(lines.size(), next.size() + 1);
+  EXPECT_EQ(Lines(lines.end() - static_cast<long>(next.size()), lines.end()), next);
+  // Before them: the big file's first lines, each whole.
+  for (std::size_t i = 0; i + next.size() < lines.size(); ++i) {
+    ASSERT_LT(i, first.size());
+    EXPECT_EQ(lines[i], first[i]) << "line " << i << " of the big file";
+  }
 }
 
 // The way out on a signal ends the stream with the printer reset, framed
