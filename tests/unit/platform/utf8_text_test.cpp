@@ -64,9 +64,9 @@ const ConvertCase kConvertCases[] = {
     {"after the gap has grown: every kind in the words",
      std::string(40, ' ') +
          "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9" +
-         "ab\xe2\x82\xac" "cd\xc3\xa9\xe9fgh\xf0\x9f\x98\x80ij\xc3\xa9" "1234567\xc3\xa9" "123456\xc3\xa9\xc3(" +
+         "ab\xe2\x82\xac" "cd\xc3\xa9\xe9" "fgh\xf0\x9f\x98\x80ij\xc3\xa9" "1234567\xc3\xa9" "123456\xc3\xa9\xc3(" +
          "\xc3\xa9xxxxxxxxxxxxxxxxxxxxxx\xc3\xbc\xc3\xa9",
-     std::string(40, ' ') + std::string(10, '\x82') + "ab\xd5" "cd\x82\xe9fgh?ij\x82" "1234567\x82" "123456\x82\xc3(" +
+     std::string(40, ' ') + std::string(10, '\x82') + "ab\xd5" "cd\x82\xe9" "fgh?ij\x82" "1234567\x82" "123456\x82\xc3(" +
          "\x82xxxxxxxxxxxxxxxxxxxxxx?\x82"},
     {"long runs either side", std::string(40, 'x') + "\xc3\xa9" + std::string(13, 'y') + "\xc3\xa9\xc3\xa9" +
                                   std::string(30, 'z'),
