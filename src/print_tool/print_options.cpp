@@ -3,6 +3,7 @@
 // options with the main screen's field form and the values each takes.
 #include "print_tool/print_options.h"
 
+#include "platform/command_line.h"
 #include "settings/settings_checks.h"
 
 namespace dovrin::print_tool {
@@ -42,9 +43,7 @@ const char* const kHelpText =
 
 namespace {
 
-enum class Takes { kNothing, kValue, kOptionalValue };
-
-enum class OptionKind {
+enum Option : int {
   kConfig,
   kOutput,
   kPort,
@@ -55,58 +54,19 @@ enum class OptionKind {
   kVersion,
 };
 
-struct OptionSpec {
-  std::string_view longName;   // without the leading "--"
-  char shortName;              // 0: none
-  Takes takes;
-  OptionKind kind;
-};
-
+// --control takes its CTLFILE as the word after it, or after "=": the
+// scanner sees the option alone and the file as an operand.
 constexpr OptionSpec kOptions[] = {
-    {"config", 'c', Takes::kValue, OptionKind::kConfig},
-    {"output", 'o', Takes::kValue, OptionKind::kOutput},
-    {"port", 'P', Takes::kValue, OptionKind::kPort},
-    {"columns", 0, Takes::kValue, OptionKind::kSetting},
-    {"lpi", 0, Takes::kValue, OptionKind::kSetting},
-    {"cpi", 0, Takes::kValue, OptionKind::kSetting},
-    {"heading", 0, Takes::kValue, OptionKind::kSetting},
-    {"duplex", 0, Takes::kValue, OptionKind::kSetting},
-    {"orientation", 0, Takes::kValue, OptionKind::kSetting},
-    {"heading-font", 0, Takes::kValue, OptionKind::kSetting},
-    {"detail-font", 0, Takes::kValue, OptionKind::kSetting},
-    {"control", 0, Takes::kOptionalValue, OptionKind::kControl},
-    {"quiet", 'q', Takes::kNothing, OptionKind::kQuiet},
-    {"help", 0, Takes::kNothing, OptionKind::kHelp},
-    {"version", 0, Takes::kNothing, OptionKind::kVersion},
+    {"config", 'c', true, kConfig},         {"output", 'o', true, kOutput},
+    {"port", 'P', true, kPort},             {"columns", 0, true, kSetting},
+    {"lpi", 0, true, kSetting},             {"cpi", 0, true, kSetting},
+    {"heading", 0, true, kSetting},         {"duplex", 0, true, kSetting},
+    {"orientation", 0, true, kSetting},     {"heading-font", 0, true, kSetting},
+    {"detail-font", 0, true, kSetting},     {"control", 0, false, kControl},
+    {"quiet", 'q', false, kQuiet},          {"help", 0, false, kHelp},
+    {"version", 0, false, kVersion},
 };
-
-const OptionSpec* LongOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions)
-    if (spec.longName == name) return &spec;
-  return nullptr;
-}
-
-const OptionSpec* ShortOption(char name) {
-  for (const OptionSpec& spec : kOptions)
-    if (spec.shortName != 0 && spec.shortName == name) return &spec;
-  return nullptr;
-}
-
-void Take(const OptionSpec& spec, const std::string& value, PrintOptions& options) {
-  switch (spec.kind) {
-    case OptionKind::kConfig: options.configFile = value; break;
-    case OptionKind::kOutput: options.outputFile = value; break;
-    case OptionKind::kPort: options.portName = value; break;
-    case OptionKind::kSetting: options.settings.push_back({"--" + std::string(spec.longName), value}); break;
-    case OptionKind::kControl:
-      options.control = true;
-      options.controlFile = value;
-      break;
-    case OptionKind::kQuiet: options.quiet = true; break;
-    case OptionKind::kHelp: options.help = true; break;
-    case OptionKind::kVersion: options.version = true; break;
-  }
-}
+constexpr std::string_view kControlWithFile = "--control=";
 
 // ---- The settings options ------------------------------------------------
 
@@ -166,73 +126,54 @@ std::string_view ScreenRefusal(const SettingRule& rule, const PrintSettings& set
 
 bool ParsePrintOptions(const std::vector<std::string>& arguments, PrintOptions& options, std::string& error) {
   options = PrintOptions{};
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& word = arguments[i];
-    if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
-      options.files.push_back(word);
-      continue;
-    }
-    if (word == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    const OptionSpec* spec = nullptr;
-    std::string value;
-    bool haveValue = false;
-    if (word.compare(0, 2, "--") == 0) {
-      const std::size_t equals = word.find('=');
-      spec = LongOption(std::string_view(word).substr(2, equals == std::string::npos ? std::string::npos : equals - 2));
-      if (spec == nullptr) {
-        error = "unknown option " + word.substr(0, equals);
-        return false;
-      }
-      if (equals != std::string::npos) {
-        if (spec->takes == Takes::kNothing) {
-          error = "option --" + std::string(spec->longName) + " takes no value: " + word;
-          return false;
-        }
-        value = word.substr(equals + 1);
-        haveValue = true;
-      }
+  std::vector<std::string> words;
+  bool controlFileGiven = false;
+  for (const std::string& word : arguments) {
+    if (word.compare(0, kControlWithFile.size(), kControlWithFile) == 0 && !controlFileGiven) {
+      words.emplace_back("--control");
+      options.controlFile = word.substr(kControlWithFile.size());
+      controlFileGiven = true;
     } else {
-      spec = ShortOption(word[1]);
-      if (spec == nullptr) {
-        error = "unknown option " + word.substr(0, 2);
-        return false;
-      }
-      if (word.size() > 2) {
-        if (spec->takes == Takes::kNothing) {
-          error = "unknown option " + word;
-          return false;
-        }
-        value = word.substr(2);   // -cFILE
-        haveValue = true;
-      }
+      words.push_back(word);
     }
-    if (!haveValue && spec->takes == Takes::kValue) {
-      if (i + 1 >= arguments.size()) {
-        error = "option " + word + " needs a value";
-        return false;
-      }
-      value = arguments[++i];
+  }
+  std::vector<CommandWord> scanned;
+  if (!ScanCommandLine(words, kOptions, scanned, error)) return false;
+  for (const CommandWord& w : scanned) {
+    if (w.option == nullptr) {
+      options.files.push_back(w.value);
+      continue;
     }
-    // --control takes the next word as its file only when it is no option.
-    if (!haveValue && spec->takes == Takes::kOptionalValue && i + 1 < arguments.size() &&
-        (arguments[i + 1] == "-" || arguments[i + 1].empty() || arguments[i + 1][0] != '-'))
-      value = arguments[++i];
-    Take(*spec, value, options);
+    switch (w.option->id) {
+      case kConfig: options.configFile = w.value; break;
+      case kOutput: options.outputFile = w.value; break;
+      case kPort: options.portName = w.value; break;
+      case kSetting: options.settings.push_back({w.written, w.value}); break;
+      case kControl: options.control = true; break;
+      case kQuiet: options.quiet = true; break;
+      case kHelp: options.help = true; break;
+      case kVersion: options.version = true; break;
+      default: break;
+    }
   }
   if (options.help || options.version) return true;
   if (!options.outputFile.empty() && !options.portName.empty()) {
     error = "-o and -P name two destinations: give one";
     return false;
   }
-  if (options.control && !options.files.empty()) {
-    error = "--control and the file " + options.files.front() + " cannot be given together";
-    return false;
+  if (options.control) {
+    // The one word given besides the options is the control file.
+    if (!controlFileGiven && options.files.size() == 1) {
+      options.controlFile = options.files.front();
+      options.files.clear();
+    }
+    if (!options.files.empty()) {
+      error = "--control prints the files its control file names, not also " + options.files.back();
+      return false;
+    }
+    return true;
   }
-  if (!options.control && options.files.empty()) {
+  if (options.files.empty()) {
     error = "no file to print";
     return false;
   }

@@ -32,6 +32,8 @@ TEST(PrintOptionsParsing, TakesEachFormAndNamesTheWordItRefuses) {
       {"a value for a flag", {"--quiet=yes", "a"}, false, "--quiet"},
       {"two destinations", {"-o", "x", "-P", "LPT1", "a"}, false, "-P"},
       {"files and --control", {"--control", "jobs.ctl", "a"}, false, "--control"},
+      {"a file besides --control=", {"--control=jobs.ctl", "a"}, false, "not also a"},
+      {"a short flag with more", {"-qx", "a"}, false, "-qx"},
       {"nothing to print", {"-q"}, false, "no file"},
       {"--help needs no file", {"--help"}, true, ""},
       {"--version needs no file", {"--version"}, true, ""},
