@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/code_page_437.h"
+#include "platform/scan_codes.h"
 
 namespace dovrin {
 namespace {
@@ -256,14 +257,14 @@ constexpr std::array<uint8_t, 128> MakeAsciiScans() {
   std::array<uint8_t, 128> scans{};
   const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
   const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
-  const uint8_t first[] = {0x02, 0x10, 0x1E, 0x2B};
+  const uint8_t first[] = {kScanDigit1, kScanQ, kScanA, kScanBackslash};
   for (int r = 0; r < 4; ++r) {
     for (int i = 0; rows[r][i] != 0; ++i) {
       scans[static_cast<uint8_t>(rows[r][i])] = static_cast<uint8_t>(first[r] + i);
       scans[static_cast<uint8_t>(shifted[r][i])] = static_cast<uint8_t>(first[r] + i);
     }
   }
-  scans[' '] = 0x39;
+  scans[' '] = kScanSpace;
   return scans;
 }
 constexpr std::array<uint8_t, 128> kAsciiScans = MakeAsciiScans();
@@ -286,20 +287,20 @@ bool CharKey(uint32_t c, uint8_t mods, KeyEvent& out) {
   const bool ctrl = mods & kModCtrl, alt = mods & kModAlt;
   switch (c) {
     case 0x0D:   // Enter
-      out = alt ? Key(0, 0x1C, shift) : Key(ctrl ? 0x0A : 0x0D, 0x1C, shift);
+      out = alt ? Key(0, kScanEnter, shift) : Key(ctrl ? 0x0A : 0x0D, kScanEnter, shift);
       return true;
     case 0x09:   // Tab
-      if (ctrl) out = Key(0, 0x94, shift);
-      else if (alt) out = Key(0, 0xA5, shift);
-      else if (mods & kModShift) out = Key(0, 0x0F, shift);
-      else out = Key(0x09, 0x0F, shift);
+      if (ctrl) out = Key(0, kScanCtrlTab, shift);
+      else if (alt) out = Key(0, kScanAltTab, shift);
+      else if (mods & kModShift) out = Key(0, kScanTab, shift);
+      else out = Key(0x09, kScanTab, shift);
       return true;
     case 0x1B:   // Esc
-      out = alt ? Key(0, 0x01, shift) : Key(0x1B, 0x01, shift);
+      out = alt ? Key(0, kScanEsc, shift) : Key(kEsc, kScanEsc, shift);
       return true;
     case 0x7F:   // Backspace named as a key
     case 0x08:
-      out = alt ? Key(0, 0x0E, shift) : Key(ctrl ? 0x7F : 0x08, 0x0E, shift);
+      out = alt ? Key(0, kScanBackspace, shift) : Key(ctrl ? 0x7F : 0x08, kScanBackspace, shift);
       return true;
     default:
       break;
@@ -316,21 +317,22 @@ bool CharKey(uint32_t c, uint8_t mods, KeyEvent& out) {
   }
   const uint8_t scan = kAsciiScans[c];
   if (alt) {
-    // The digit row has scan codes of its own with Alt (Alt+1 is 0x78).
-    if (scan >= 0x02 && scan <= 0x0D) out = Key(0, static_cast<uint8_t>(0x78 + (scan - 0x02)), shift);
+    // The digit row has scan codes of its own with Alt.
+    if (scan >= kScanDigit1 && scan <= kScanEquals)
+      out = Key(0, static_cast<uint8_t>(kScanAlt1 + (scan - kScanDigit1)), shift);
     else out = Key(0, scan, shift);
     return true;
   }
   if (ctrl) {
     if (IsLetter(c)) { out = Key(static_cast<uint8_t>(c & 0x1F), scan, shift); return true; }
     switch (c) {
-      case '[': case '{': out = Key(0x1B, 0x1A, shift); return true;
-      case ']': case '}': out = Key(0x1D, 0x1B, shift); return true;
-      case '\\': case '|': out = Key(0x1C, 0x2B, shift); return true;
-      case '6': case '^': out = Key(0x1E, 0x07, shift); return true;
-      case '-': case '_': out = Key(0x1F, 0x0C, shift); return true;
-      case '2': case '@': out = Key(0x00, 0x03, shift); return true;
-      case ' ': out = Key(0x20, 0x39, shift); return true;
+      case '[': case '{': out = Key(0x1B, kScanLeftBracket, shift); return true;
+      case ']': case '}': out = Key(0x1D, kScanRightBracket, shift); return true;
+      case '\\': case '|': out = Key(0x1C, kScanBackslash, shift); return true;
+      case '6': case '^': out = Key(0x1E, kScanDigit6, shift); return true;
+      case '-': case '_': out = Key(0x1F, kScanMinus, shift); return true;
+      case '2': case '@': out = Key(0x00, kScanDigit2, shift); return true;
+      case ' ': out = Key(0x20, kScanSpace, shift); return true;
       default: out = kUnmapped; return true;
     }
   }
@@ -348,7 +350,7 @@ bool TermKeyEvent(TermKey key, uint8_t mods, KeyEvent& out) {
   if (key == TermKey::PrintScreen) {
     // Only Ctrl+PrtSc is a key on the PC; PrtSc itself prints the screen.
     if (!(mods & kModCtrl)) return false;
-    out = Key(0, 0x72, shift);
+    out = Key(0, kScanCtrlPrtSc, shift);
     return true;
   }
   for (const PcKey& k : kPcKeys) {
@@ -384,17 +386,17 @@ bool NumberedKeyEvent(uint32_t code, uint8_t mods, KeyEvent& out) {
 KeyEvent ByteKey(uint8_t b, uint8_t erase) {
   const uint8_t backspace = (erase == 0x08 || erase == 0x7F) ? erase : 0x7F;
   const uint8_t otherBackspace = backspace == 0x7F ? 0x08 : 0x7F;
-  if (b == erase || b == backspace) return Key(0x08, 0x0E);
-  if (b == otherBackspace) return Key(0x7F, 0x0E, kCtrlHeld);
+  if (b == erase || b == backspace) return Key(0x08, kScanBackspace);
+  if (b == otherBackspace) return Key(0x7F, kScanBackspace, kCtrlHeld);
   switch (b) {
-    case 0x0D: return Key(0x0D, 0x1C);
-    case 0x0A: return Key(0x0A, 0x1C, kCtrlHeld);
-    case 0x09: return Key(0x09, 0x0F);
-    case 0x00: return Key(0x00, 0x03, kCtrlHeld);
-    case 0x1C: return Key(0x1C, 0x2B, kCtrlHeld);
-    case 0x1D: return Key(0x1D, 0x1B, kCtrlHeld);
-    case 0x1E: return Key(0x1E, 0x07, kCtrlHeld);
-    case 0x1F: return Key(0x1F, 0x0C, kCtrlHeld);
+    case 0x0D: return Key(0x0D, kScanEnter);
+    case 0x0A: return Key(0x0A, kScanEnter, kCtrlHeld);
+    case 0x09: return Key(0x09, kScanTab);
+    case 0x00: return Key(0x00, kScanDigit2, kCtrlHeld);
+    case 0x1C: return Key(0x1C, kScanBackslash, kCtrlHeld);
+    case 0x1D: return Key(0x1D, kScanRightBracket, kCtrlHeld);
+    case 0x1E: return Key(0x1E, kScanDigit6, kCtrlHeld);
+    case 0x1F: return Key(0x1F, kScanMinus, kCtrlHeld);
     default: break;
   }
   if (b < 0x20) return Key(b, kAsciiScans['a' + b - 1], kCtrlHeld);
@@ -600,7 +602,7 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
   const TerminalKind terminal = settings_.terminal;
   if (pending_.size() == 1) {
     if (!expired) return Outcome::NeedMore;
-    Emit(Key(0x1B, 0x01));   // the Esc key
+    Emit(Key(kEsc, kScanEsc));   // the Esc key
     used = 1;
     return Outcome::Done;
   }
@@ -651,12 +653,12 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
         return Outcome::Done;
       }
     }
-    Emit(Key(0x1B, 0x01));
+    Emit(Key(kEsc, kScanEsc));
     used = 1;
     return Outcome::Done;
   }
   if (next == 0x09 && terminal == TerminalKind::LinuxConsole) {   // kbd keymaps send Shift+Tab as ESC Tab
-    Emit(Key(0, 0x0F, kShiftHeld));
+    Emit(Key(0, kScanTab, kShiftHeld));
     used = 2;
     return Outcome::Done;
   }
@@ -666,7 +668,7 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
     // Escs: tmux's escape-time and slow links deliver them together. A
     // Ctrl+Alt+letter sent as ESC prefix reads the same way; the PC gives
     // those no action anyway.
-    Emit(Key(0x1B, 0x01));
+    Emit(Key(kEsc, kScanEsc));
     used = 1;
     return Outcome::Done;
   }

@@ -9,14 +9,18 @@ namespace dovrin {
 enum PcScanCode : uint8_t {
   kScanEsc = 0x01,
   kScanDigit1 = 0x02,         // the digit row: 1 to 9, 0, "-", "=" are 0x02 to 0x0D
+  kScanDigit2 = 0x03,
   kScanDigit6 = 0x07,
   kScanMinus = 0x0C,
+  kScanEquals = 0x0D,
   kScanBackspace = 0x0E,
   kScanTab = 0x0F,            // also Shift+Tab (Back-tab) as an extended key
+  kScanQ = 0x10,              // the first letter of the rows Q to P, A to L, Z to M
   kScanAltW = 0x11,
   kScanLeftBracket = 0x1A,    // "[", and Ctrl+[
   kScanRightBracket = 0x1B,   // "]", and Ctrl+]
   kScanEnter = 0x1C,
+  kScanA = 0x1E,
   kScanAltD = 0x20,
   kScanAltF = 0x21,
   kScanBackslash = 0x2B,
