@@ -54,51 +54,61 @@ inline uint8_t TwoByteLetter(const CharacterToByte& set, unsigned char lead, uns
   return mapped != 0 ? mapped : '?';
 }
 
-// The quick part of the turning, for a gap between reading (in) and
-// writing (out) of eight or more: a word of eight bytes at a time, its
-// ASCII moved down with whole-word stores and the letters of two bytes in
-// it taken one after the other without leaving the word. Stops before
-// anything else (a longer sequence, an invalid one, a letter cut by the
-// word's end) and near the end of the data; reads up to 8 bytes past n.
-void TakeWords(const CharacterToByte& set, unsigned char* data, std::size_t& inAt, std::size_t n,
-               std::size_t& outAt) {
+// The high bits of eight bytes, byte i's as bit i.
+inline unsigned HighBitsOf8(uint64_t w) {
+  return static_cast<unsigned>(((w & kHighBits) >> 7) * 0x0102040810204080ull >> 56);
+}
+
+inline void Copy16(unsigned char* to, const unsigned char* from) {
+  unsigned char block[16];
+  std::memcpy(block, from, 16);
+  std::memcpy(to, block, 16);
+}
+
+// The quick part of the turning, once writing (out) lags reading (in) by
+// sixteen bytes or more: 64 bytes at a time, their bytes above 0x7F marked
+// one bit each; the letters of two bytes among them are taken one after
+// the other, the ASCII between them moved down in blocks of sixteen (a
+// block may overrun what is moved, never what is still to be read). Stops
+// before anything else (a longer sequence, an invalid one, a letter cut
+// by the 64 bytes' end) and near the end of the data; reads up to 16
+// bytes past n.
+void TakeChunks(const CharacterToByte& set, unsigned char* data, std::size_t& inAt, std::size_t n,
+                std::size_t& outAt) {
   std::size_t in = inAt, out = outAt;
-  while (in + 8 <= n) {
-    const uint64_t w = Load8(data + in);
-    uint64_t high = w & kHighBits;
-    if (high == 0) {
-      std::memcpy(data + out, &w, 8);
-      in += 8;
-      out += 8;
-      continue;
-    }
-    std::size_t taken = 0;   // bytes of the word done
+  while (in + 64 <= n) {
+    uint64_t high = 0;
+    for (unsigned k = 0; k < 8; ++k) high |= static_cast<uint64_t>(HighBitsOf8(Load8(data + in + 8 * k))) << (8 * k);
+    std::size_t taken = 0;   // bytes of the 64 done
     bool stopped = false;
-    do {
-      const std::size_t k = static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
-      const uint64_t ascii = Load8(data + in + taken);
-      std::memcpy(data + out, &ascii, 8);
+    while (high != 0) {
+      const std::size_t k = static_cast<std::size_t>(__builtin_ctzll(high));
+      for (std::size_t p = taken; p < k; p += 16) Copy16(data + out + (p - taken), data + in + p);
       out += k - taken;
       taken = k;
       const unsigned char lead = data[in + k];
-      if (k == 7 || lead < 0xC2 || lead > 0xDF || !Continuation(data[in + k + 1])) {
+      const unsigned char next = data[in + k + 1];
+      if (k == 63 || lead < 0xC2 || lead > 0xDF || !Continuation(next)) {
         stopped = true;
         break;
       }
-      data[out++] = TwoByteLetter(set, lead, data[in + k + 1]);
+      if (lead <= 0xC3) {
+        // U+0080 to U+00FF: the Latin letters, straight from the table.
+        const uint8_t mapped = set.latin[((lead & 1u) << 6) | (next & 0x3Fu)];
+        data[out++] = mapped != 0 ? mapped : '?';
+      } else {
+        data[out++] = TwoByteLetter(set, lead, next);
+      }
       taken = k + 2;
-      high &= ~(0x8080ull << (8 * k));
-    } while (high != 0);
+      high &= ~(3ull << k);
+    }
     if (stopped) {
       in += taken;
       break;
     }
-    if (taken < 8) {
-      const uint64_t ascii = Load8(data + in + taken);
-      std::memcpy(data + out, &ascii, 8);
-      out += 8 - taken;
-    }
-    in += 8;
+    for (std::size_t p = taken; p < 64; p += 16) Copy16(data + out + (p - taken), data + in + p);
+    out += 64 - taken;
+    in += 64;
   }
   inAt = in;
   outAt = out;
@@ -211,8 +221,8 @@ std::size_t Utf8ToSetBytes::Convert(unsigned char* data, std::size_t n, bool goe
   }
   carryLength_ = 0;
   while (in < n) {
-    if (in - out >= 8) {
-      TakeWords(*set_, data, in, n, out);
+    if (in - out >= 16) {
+      TakeChunks(*set_, data, in, n, out);
       if (in >= n) break;
     }
     // ASCII, eight bytes at a time: untouched while nothing has shortened

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<unsigned char> buffer(converter.Carry(), converter.Carry() + converter.CarryLength());
     buffer.insert(buffer.end(), data + from, data + to);
     const std::size_t length = buffer.size();
-    buffer.resize(length + 8);   // read past the data, never written
+    buffer.resize(length + 16);   // read past the data, never written
     const std::size_t n = converter.Convert(buffer.data(), length, !last);
     if (n > length) std::abort();
     got.append(reinterpret_cast<const char*>(buffer.data()), n);

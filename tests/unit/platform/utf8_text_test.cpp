@@ -40,7 +40,7 @@ std::string Convert(const std::string& input, const std::vector<std::size_t>& cu
     buffer += input.substr(from, ends[k] - from);
     from = ends[k];
     std::vector<unsigned char> data(buffer.begin(), buffer.end());
-    data.resize(data.size() + 8);
+    data.resize(data.size() + 16);
     const std::size_t n = converter.Convert(data.data(), buffer.size(), !last);
     out.append(reinterpret_cast<const char*>(data.data()), n);
   }
@@ -64,10 +64,11 @@ const ConvertCase kConvertCases[] = {
     {"after the gap has grown: every kind in the words",
      std::string(40, ' ') +
          "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9" +
+         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9" + std::string(70, 'w') +
          "ab\xe2\x82\xac" "cd\xc3\xa9\xe9" "fgh\xf0\x9f\x98\x80ij\xc3\xa9" "1234567\xc3\xa9" "123456\xc3\xa9\xc3(" +
-         "\xc3\xa9xxxxxxxxxxxxxxxxxxxxxx\xc3\xbc\xc3\xa9",
-     std::string(40, ' ') + std::string(10, '\x82') + "ab\xd5" "cd\x82\xe9" "fgh?ij\x82" "1234567\x82" "123456\x82\xc3(" +
-         "\x82xxxxxxxxxxxxxxxxxxxxxx?\x82"},
+         "\xc3\xa9xxxxxxxxxxxxxxxxxxxxxx\xc3\xbc\xc3\xa9" + std::string(130, 'v') + "\xc3\xa9",
+     std::string(40, ' ') + std::string(20, '\x82') + std::string(70, 'w') + "ab\xd5" "cd\x82\xe9" "fgh?ij\x82" "1234567\x82" "123456\x82\xc3(" +
+         "\x82xxxxxxxxxxxxxxxxxxxxxx?\x82" + std::string(130, 'v') + "\x82"},
     {"long runs either side", std::string(40, 'x') + "\xc3\xa9" + std::string(13, 'y') + "\xc3\xa9\xc3\xa9" +
                                   std::string(30, 'z'),
      std::string(40, 'x') + "\x82" + std::string(13, 'y') + "\x82\x82" + std::string(30, 'z')},
