@@ -180,6 +180,41 @@ TEST_F(DialogueTest, ADisabledKeyLosesItsLegendAndIsAnsweredAsInvalid) {
   EXPECT_EQ(h.Row(23).substr(2, 54), "(En) Print (F1) Fonts (F2) CFG   (F3) Exit            ");
 }
 
+TEST_F(DialogueTest, AMessageAnotherDisplayShowedIsForgottenAndTheWholeMapDrawnAgain) {
+  run->messageLine.Assign("Printing went wrong");
+  ShowMainScreen(d, *mainScreen, data);
+  EXPECT_EQ(MainMap().FieldText(main_field::kMessage), Padded("Printing went wrong", 55));
+  ForgetShownMessage(d, mainScreen->state);
+  EXPECT_TRUE(run->messageLine.IsBlank());
+  EXPECT_EQ(MainMap().FieldText(main_field::kMessage), std::string(55, ' '));
+  h.calls.clear();
+  h.F(3);
+  RunMain();
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(h.Functions(), (std::vector<uint16_t>{3, 4}));
+  EXPECT_EQ(FieldAt(*h.Entries()[0], MainMap(), main_field::kMessage), std::string(55, ' '));
+}
+
+TEST_F(DialogueTest, AMessageLeftAfterThisDisplayPostedReachesTheNextOne) {
+  // The display for the file being printed used this cycle's posting.
+  ShowMainScreen(d, *mainScreen, data);
+  run->messageLine.Assign("Error on file A.TXT");
+  PostMessage(d, mainScreen->state);
+  EXPECT_EQ(mainScreen->state.messageShown, 'N');
+  KeepMessageForNextDisplay(*run, mainScreen->state);
+  h.F(3);
+  RunMain();
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(FieldAt(*h.Entries()[0], MainMap(), main_field::kMessage), Padded("Error on file A.TXT", 55));
+
+  // Nothing left: the posting stays used up.
+  ShowMainScreen(d, *mainScreen, data);
+  KeepMessageForNextDisplay(*run, mainScreen->state);
+  run->messageLine.Assign("too late");
+  PostMessage(d, mainScreen->state);
+  EXPECT_EQ(mainScreen->state.messageShown, 'N');
+}
+
 TEST_F(DialogueTest, MarkingSetsTheBlinkBitThroughBitopAndKeepsTheFirstCursor) {
   ScreenState& s = mainScreen->state;
   s.action = ActionCode::kAccept;
