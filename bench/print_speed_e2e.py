@@ -339,15 +339,20 @@ def main():
         floor = os.path.join(os.path.abspath(args.build), "bin", "io_floor")
 
         results = {"cat": [], "read+write": [], "rw+reserve": [], "pr -2": [], "dovrin": [], "dovrin-print": []}
-        for _ in range(args.repeats):
+        for round_ in range(args.repeats):
             # cat just before dovrin: the ratio of the two in one round is
             # what a machine whose speed drifts still measures fairly.
             results["cat"].append(timed(["cat", path], os.path.join(work, "CAT.OUT")))
-            results["dovrin"].append(run_dovrin(program, work, name))
-            # After dovrin's stream is removed, so that neither runs while
-            # the other's dirty pages are written back.
-            os.remove(os.path.join(work, "DOVRIN.PRT"))
-            results["dovrin-print"].append(run_print_tool(tool, work, name))
+            # dovrin and dovrin-print take turns at going first: the second
+            # writes while the first one's stream is still being written
+            # back, which would count against it every time.
+            def dovrin_turn():
+                results["dovrin"].append(run_dovrin(program, work, name))
+                os.remove(os.path.join(work, "DOVRIN.PRT"))
+            def tool_turn():
+                results["dovrin-print"].append(run_print_tool(tool, work, name))
+            for turn in ((dovrin_turn, tool_turn) if round_ % 2 == 0 else (tool_turn, dovrin_turn)):
+                turn()
             os.rename(os.path.join(work, "TOOL.PRT"), os.path.join(work, "DOVRIN.PRT"))
             floor_out = os.path.join(work, "FLOOR.OUT")
             for k, extra in (("read+write", []), ("rw+reserve", ["reserve"])):
@@ -374,6 +379,11 @@ def main():
             statistics.median(paired),
             paired[0], paired[-1]))
         print("  dovrin-print x dovrin: %.3f (above 1: faster)" % (best["dovrin"][0] / best["dovrin-print"][0]))
+        # Run one right after the other in each round, so the ratio of a
+        # round is what a machine whose speed drifts still measures fairly.
+        tool = sorted(d[0] / t[0] for d, t in zip(results["dovrin"], results["dovrin-print"]))
+        print("  dovrin-print x dovrin in each round: median %.3f, lowest %.3f, highest %.3f" % (
+            statistics.median(tool), tool[0], tool[-1]))
         with open(os.path.join(work, "FIRST.PRT"), "rb") as a, open(os.path.join(work, "DOVRIN.PRT"), "rb") as b:
             while True:
                 x, y = a.read(1 << 20), b.read(1 << 20)
