@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../../unit/support/line_reading_model.h"
 #include "config_tool/record_text.h"
 #include "run/configuration_record.h"
 
@@ -73,7 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string error;
     if (ReadRecordFile(path, file, error)) {
       Check(file.length <= sizeof file.record, "a record longer than the record");
-      Check(!file.empty || input.empty() || input[0] == '\x1a', "a file with a line read as empty");
+      // No line at all, by the reading rules: nothing before Ctrl-Z but
+      // carriage returns.
+      Check(file.empty == testing::ModelRecords(input, sizeof file.record).empty(),
+            "a file read as empty that has a line, or the other way round");
       CheckRoundTrip(file.record);
     } else {
       Check(!error.empty(), "a file refused without a message");

@@ -4,7 +4,8 @@
 // or a printer port's file; the stream is byte for byte what the plain
 // model of the reading rules and the layout gives. The profile is the plain
 // one of the composition tests (the reset "<R>" alone, no heading, no
-// fonts), so every byte of the stream comes from the text or the layout.
+// fonts), so every byte of the stream comes from the text or the layout;
+// the text is read byte for byte (DOVRIN_TEXT=bytes).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -109,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   config.settings.columnDivider.Assign(std::string(1, divider));
   config.settings.output.Assign(printer ? "P" : "D");
   config.settings.printerPort.Assign("PRN");
+  // Read byte for byte, as the model reads (text that looks like UTF-8
+  // would otherwise be turned into the symbol set's characters).
+  run.textMode = TextMode::kBytes;
   PrintContext ctx{config, run, engine, callbacks};
   CaptureHeadingDate(engine, 2026, 12, 26);
   ResetPagePosition(engine);
