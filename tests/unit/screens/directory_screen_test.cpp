@@ -95,6 +95,9 @@ class DirectoryTest : public FormsTest {
     void ShowMainScreen() override { dovrin::ShowMainScreen(t_.d, *t_.mainScreen, t_.printData); }
     void LockConfigurationArea() override {}
     void ClearMainScreenMessage() override { t_.MainMap().BlankField(main_field::kMessage); }
+    // Esc, as program control sees it, at every page break once set.
+    bool StopRequested() override { return escPressed; }
+    bool escPressed = false;
 
    private:
     DirectoryTest& t_;
@@ -383,6 +386,29 @@ TEST_F(SelectionTest, MarkedEntriesArePrintedInListOrderAndAFailureDoesNotStopTh
   ASSERT_FALSE(h.ranOut);
   EXPECT_EQ(FieldAt(*h.Entries().back(), MainMap(), main_field::kMessage),
             Padded("File not found - Please re-enter", 55));
+}
+
+// Esc while a marked file prints: it ends after the page printed, listed
+// *STOPPED*, and the files marked after it are not printed; they keep
+// their marks for another try.
+TEST_F(SelectionTest, EscEndsTheSelectionAtTheFileItStopped) {
+  std::string longText;
+  for (int i = 1; i <= 300; ++i) longText += "long line " + std::to_string(i) + "\n";
+  tmp.Write("A.TXT", longText);
+  callbacks.escPressed = true;
+  MarkAndLeave(3);
+  RunBrowser();
+  ASSERT_FALSE(h.ranOut);
+  EXPECT_EQ(Listed(1), "A.TXT*STOPPED*");
+  EXPECT_EQ(Listed(2), "CTL file Format is:");
+  EXPECT_EQ(run->messageLine.Trimmed(), "Printing of A.TXT stopped");
+  const std::string marks = Marks(3);
+  EXPECT_EQ(marks[0], ' ');
+  EXPECT_NE(marks.substr(1), "  ") << "the files not printed lost their marks";
+  const std::string out = Output();
+  EXPECT_NE(out.find("long line 1\r\n"), std::string::npos);
+  EXPECT_EQ(out.find("long line 300"), std::string::npos);
+  EXPECT_EQ(out.find("text of b"), std::string::npos);
 }
 
 TEST_F(SelectionTest, TheMainScreenKeysComeBackAsTheyWereBeforeThePrinting) {
