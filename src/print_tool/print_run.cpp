@@ -39,6 +39,7 @@ constexpr std::string_view kFileNotFound = "File not found - Please re-enter";
 // What the engine's reports at the close begin with.
 constexpr std::string_view kEngineReport = "DOVRIN: ";
 constexpr std::string_view kStandardInput = "/dev/stdin";
+constexpr std::string_view kOutputFile = "XELOUT";   // the output's internal name
 constexpr std::string_view kStandardOutput = "/dev/stdout";
 constexpr std::string_view kDefaultControlFile = "DOVRIN.CTL";
 constexpr long kProgressEveryMs = 250;   // at most four updates a second
@@ -90,6 +91,13 @@ class alignas(64) ToolRun : public PrintCallbacks {
   }
 
   void Worsen(int status) { worst = std::max(worst, status); }
+
+  // Whether a line told already holds this text.
+  bool Told(std::string_view text) const {
+    for (const std::string& told : told_)
+      if (told.find(text) != std::string::npos) return true;
+    return false;
+  }
 
   // ---- PrintCallbacks ----
   void ShowMainScreen() override {
@@ -290,16 +298,23 @@ void PassOnReports(ToolRun& r, int reportFd, int errorFd) {
     all.append(chunk, static_cast<std::size_t>(n));
     at += n;
   }
+  // The last write failing after a file already broke the output (the
+  // printer reset to a command that has gone) is the same failure.
+  const bool outputBroken = r.worst >= kOutputFailed;
+  const std::string lastWrite = std::string(kEngineReport) + "Error on file " + std::string(kOutputFile);
   std::size_t start = 0;
   while (start < all.size()) {
     std::size_t end = all.find('\n', start);
     if (end == std::string::npos) end = all.size();
     const std::string_view line(all.data() + start, end - start);
-    if (line.substr(0, kEngineReport.size()) == kEngineReport) {
+    if (outputBroken && line.substr(0, lastWrite.size()) == lastWrite) {
+      // told already
+    } else if (line.substr(0, kEngineReport.size()) == kEngineReport) {
       r.Line(line.substr(kEngineReport.size()));
       r.Worsen(kOutputFailed);
-    } else if (!line.empty()) {
-      // The printer command's own error output, as it wrote it.
+    } else if (!line.empty() && !r.Told(line)) {
+      // The printer command's own error output, as it wrote it, but for
+      // the line already told for the file it broke.
       WriteAll(errorFd, line.data(), line.size());
       WriteAll(errorFd, "\n", 1);
     }

@@ -29,7 +29,7 @@ wait_listed() {
 # dovrin_prints CONFIG FILE...: dovrin prints the files one by one and
 # ends; its stream is left in dovrin.prt.
 dovrin_prints() {
-  local cfg=$1 file
+  local cfg=$1 file i
   shift
   restart
   start "$cfg"
@@ -37,6 +37,10 @@ dovrin_prints() {
     type_text "$file"
     keys Enter
     wait_listed "$file"
+    # Back for input (the name is blanked then): a key typed while a file
+    # prints waits for the main screen, but an Esc among its bytes, should
+    # they come apart, would stop the printing.
+    for ((i = 0; i < 200; i++)); do row 5 | grep -qF -- "$file" || break; sleep 0.05; done
   done
   keys F3
   wait_end
