@@ -13,7 +13,23 @@ STREAM="$SOURCE_DIR/tests/e2e/program_stream.py"
 work=$(mktemp -d "${TMPDIR:-/tmp}/dovrin-e2e-XXXXXX")
 socket="dovrin-e2e-$$-$RANDOM"
 
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+# kill-server returns before the server has gone; a session started on the
+# same socket meanwhile reaches the dying server and ends with it ("server
+# exited unexpectedly"), so kill-server here waits for its process to end.
+tmx() {
+  if [[ ${1:-} != kill-server ]]; then
+    tmux -L "$socket" -f /dev/null "$@"
+    return
+  fi
+  local pid i
+  pid=$(tmux -L "$socket" -f /dev/null display-message -p '#{pid}' 2>/dev/null || true)
+  tmux -L "$socket" -f /dev/null "$@" || return
+  [[ -n $pid ]] || return 0
+  for ((i = 0; i < 200; i++)); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.025
+  done
+}
 cleanup() {
   tmx kill-server >/dev/null 2>&1 || true
   rm -rf "$work"
