@@ -65,10 +65,15 @@ FileStatus LineOutput::AttachOutput(int fd) {
   }
   struct stat st;
   ordinaryFile_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  fileOffset_ = 0;
+  // An ordinary file given open may already hold what its owner wrote (a
+  // redirection to append): the stream's offsets start where it ends, so a
+  // cut back to a whole line never reaches into it.
+  off_t start = 0;
+  if (ordinaryFile_) start = ::lseek(fd, 0, (flags & O_APPEND) != 0 ? SEEK_END : SEEK_CUR);
+  fileOffset_ = start > 0 ? static_cast<std::size_t>(start) : 0;
   mayReserve_ = ordinaryFile_ && (flags & O_APPEND) == 0 && GivesBackSpaceSetAside(fd);
   reservedTo_ = 0;
-  wholeLinesSent_ = 0;
+  wholeLinesSent_ = fileOffset_;
   fd_ = fd;
   stalled_ = false;
   ForgetWritten();

@@ -90,6 +90,21 @@ StreamFileOpening Refused(StreamFileRefusal refusal, int error, int fd = -1) {
 }  // namespace
 
 StreamFileOpening OpenStreamFile(const char* path, const StreamFileRules& rules, int extraFlags) {
+  // The program's own standard output ("-o -" of dovrin-print) sent to an
+  // ordinary file: the caller's redirection chose that file, so it is
+  // neither checked nor emptied. The stream is written through the same
+  // open file, so ">>" appends and what the caller writes after the
+  // program goes on after the stream.
+  struct stat given;
+  if (std::strcmp(path, kStandardOutputPath) == 0 && ::fstat(STDOUT_FILENO, &given) == 0 &&
+      S_ISREG(given.st_mode)) {
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return Refused(StreamFileRefusal::kNone, errno);
+    StreamFileOpening opening;
+    opening.status = FileStatus::Success();
+    opening.fd = fd;
+    return opening;
+  }
   const int flags = O_CREAT | O_CLOEXEC | extraFlags;
   // Checked before anything is made: a name that is not there as typed but
   // stands, whatever its case, for the control file or a configuration

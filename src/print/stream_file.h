@@ -44,6 +44,9 @@ struct StreamFileOpening {
   int fd = -1;                          // open for writing when status is Ok
 };
 
+// The name under which the program's own standard output is the stream.
+inline constexpr const char* kStandardOutputPath = "/dev/stdout";
+
 // Opens `path` for writing the stream (creating it with mode 0666 less the
 // umask), with the extra open flags given (O_NONBLOCK, O_NOCTTY), and
 // empties an ordinary file that may be written over.

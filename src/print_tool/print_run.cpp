@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/ending_signals.h"
+#include "print/stream_file.h"
 #include "settings/configuration.h"
 #include "settings/settings_checks.h"
 #include "settings/text_encoding.h"
@@ -40,7 +41,7 @@ constexpr std::string_view kFileNotFound = "File not found - Please re-enter";
 constexpr std::string_view kEngineReport = "DOVRIN: ";
 constexpr std::string_view kStandardInput = "/dev/stdin";
 constexpr std::string_view kOutputFile = "XELOUT";   // the output's internal name
-constexpr std::string_view kStandardOutput = "/dev/stdout";
+constexpr std::string_view kStandardOutput = kStandardOutputPath;
 constexpr std::string_view kDefaultControlFile = "DOVRIN.CTL";
 constexpr long kProgressEveryMs = 250;   // at most four updates a second
 

@@ -58,6 +58,17 @@ expect_stream some.prt a.txt b.txt
 printf 'alpha\nbeta\n' | env -u XELCFG "$PRINT" -c GOOD.CFG -o stdin.prt - || fail "standard input: exit $?"
 expect_stream stdin.prt as=/dev/stdin a.txt
 
+# "-o -" to a file the caller's redirection chose: appended to with ">>",
+# never refused or emptied, and what the caller writes next follows the
+# stream.
+env -u XELCFG "$PRINT" -c GOOD.CFG -o - a.txt >alone.prt || fail "-o - to a file: exit $?"
+expect_stream alone.prt a.txt
+printf 'a log line\n' >log.txt
+env -u XELCFG "$PRINT" -c GOOD.CFG -o - a.txt >>log.txt || fail "-o - appended to a text: exit $?"
+{ printf 'a log line\n'; cat alone.prt; } | cmp -s - log.txt || fail "-o - >> log.txt did not append the stream"
+{ env -u XELCFG "$PRINT" -c GOOD.CFG -o - a.txt; echo after; } >then.txt || fail "-o - then more: exit $?"
+{ cat alone.prt; echo after; } | cmp -s - then.txt || fail "what followed -o - was not after the stream"
+
 # 2: each refused before anything is written; the first line says why.
 cases=(
   "--lpi 7: Invalid LPI (MUST be a 1, or 2, 3, or 4).|-c GOOD.CFG --lpi 7 a.txt"
