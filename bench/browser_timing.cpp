@@ -104,8 +104,7 @@ double StartToFirstScreen(const std::string& program, const std::filesystem::pat
   const char f3[] = "\033OR";
   if (write(master, answer, sizeof answer - 1) < 0 || write(master, f3, sizeof f3 - 1) < 0) elapsed = -1;
   // Drain until the program has ended and let go of the terminal.
-  while (read(master, buffer, sizeof buffer) > 0) {
-  }
+  while (read(master, buffer, sizeof buffer) > 0) {}
   if (elapsed < 0) std::fprintf(stderr, "the terminal received: %s\n", seen.c_str());
   int status = 0;
   waitpid(child, &status, 0);
@@ -131,7 +130,8 @@ int16_t CountingWsio(void* control, void* fields, void* data, void* colours, voi
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
   const std::filesystem::path dir = MakeDirectory();
-  const std::string program = std::filesystem::absolute(std::filesystem::path(argv[0]).parent_path() / "dovrin").string();
+  const std::string program =
+      std::filesystem::absolute(std::filesystem::path(argv[0]).parent_path() / "dovrin").string();
   signal(SIGPIPE, SIG_IGN);
 
   std::vector<double> firstScreen;

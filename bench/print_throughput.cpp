@@ -58,10 +58,10 @@ void GenerateText(const char* path, std::size_t bytes) {
   }
   static char buffer[1 << 16];
   std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
-  static const char* const words[] = {"if",     "(",     ")",     "return", "int",   "count", "=",
-                                      "page",   "+",     "1;",    "line",   "column", "{",    "}",
-                                      "for",    "while", "print", "heading", "text", "file", "0;",
-                                      "buffer", "rows",  "->",    "status", "else",  "&&",   "const"};
+  static const char* const words[] = {"if",     "(",     ")",     "return",  "int",    "count", "=",
+                                      "page",   "+",     "1;",    "line",    "column", "{",     "}",
+                                      "for",    "while", "print", "heading", "text",   "file",  "0;",
+                                      "buffer", "rows",  "->",    "status",  "else",   "&&",    "const"};
   constexpr std::size_t kWords = sizeof words / sizeof words[0];
   uint32_t seed = 12345;
   auto next = [&seed] {
@@ -83,7 +83,8 @@ void GenerateText(const char* path, std::size_t bytes) {
       const bool tabs = next() % 3 != 0;
       for (uint32_t d = 0; d < depth; ++d) {
         if (tabs) line[n++] = '\t';
-        else for (int sp = 0; sp < 4; ++sp) line[n++] = ' ';
+        else
+          for (int sp = 0; sp < 4; ++sp) line[n++] = ' ';
       }
       const bool comment = next() % 10 == 0;
       while (n < length) {
@@ -157,10 +158,11 @@ double Measure(const Layout& layout, const char* inputName) {
     bestUser = lastUser < bestUser ? lastUser : bestUser;
     bestSystem = lastSystem < bestSystem ? lastSystem : bestSystem;
   }
-  std::printf("  %-12s %7.1f MB  best %6.3f s = %6.1f MB/s, mean %6.1f MB/s  (%u pages, output %.1f MB)"
-              "  peak RSS %ld KiB\n",
-              layout.name, mb, best, mb / best, mb * kRepeats / total, pagesPrinted,
-              static_cast<double>(std::filesystem::file_size("BENCH.PRT")) / 1e6, PeakRssKilobytes());
+  std::printf(
+      "  %-12s %7.1f MB  best %6.3f s = %6.1f MB/s, mean %6.1f MB/s  (%u pages, output %.1f MB)"
+      "  peak RSS %ld KiB\n",
+      layout.name, mb, best, mb / best, mb * kRepeats / total, pagesPrinted,
+      static_cast<double>(std::filesystem::file_size("BENCH.PRT")) / 1e6, PeakRssKilobytes());
   std::printf("  %-12s least CPU time of a print: user %.3f s, system %.3f s\n", "", bestUser, bestSystem);
   return mb / best;
 }
@@ -179,7 +181,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);
 
-  const std::size_t small = megabytes * 100000;   // a tenth of the large file
+  const std::size_t small = megabytes * 100000;  // a tenth of the large file
   const std::size_t large = megabytes * 1000000;
   GenerateText("SMALL.TXT", small);
   GenerateText("LARGE.TXT", large);
@@ -196,8 +198,8 @@ int main(int argc, char** argv) {
     if (rate < slowest) slowest = rate;
   }
   const long rssAfterLarge = PeakRssKilobytes();
-  std::printf("peak RSS after the small file %ld KiB, after the large file %ld KiB (growth %ld KiB)\n",
-              rssAfterSmall, rssAfterLarge, rssAfterLarge - rssAfterSmall);
+  std::printf("peak RSS after the small file %ld KiB, after the large file %ld KiB (growth %ld KiB)\n", rssAfterSmall,
+              rssAfterLarge, rssAfterLarge - rssAfterSmall);
   std::printf("slowest layout, best run: %.1f MB/s of input (target 400)\n", slowest);
 
   std::filesystem::current_path(previous);

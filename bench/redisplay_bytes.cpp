@@ -53,12 +53,11 @@ std::size_t Digits(int n) { return n >= 10 ? 2 : 1; }
 
 // The strict count for going from `before` to `after` with the terminal's
 // SGR at `attribute` first.
-std::size_t StrictBytes(const TerminalConsole& console, const uint8_t* before, const uint8_t* after,
-                        int attribute) {
+std::size_t StrictBytes(const TerminalConsole& console, const uint8_t* before, const uint8_t* after, int attribute) {
   std::size_t bytes = 0;
   for (int row = 0; row < 25; ++row) {
     bool inRun = false;
-    int runEnd = -1;   // column after the last cell written on this line
+    int runEnd = -1;  // column after the last cell written on this line
     for (int column = 0; column < 80; ++column) {
       const int i = (row * 80 + column) * 2;
       const bool changed = before[i] != after[i] || before[i + 1] != after[i + 1];
@@ -109,7 +108,7 @@ int main() {
   using namespace dovrin;
   struct Case {
     const char* name;
-    int field;   // an input field: 2 * n + 25
+    int field;  // an input field: 2 * n + 25
     std::string first, second;
   } cases[] = {
       {"one character changed", 27, "DOVRIN.PRT", "DOVRIN.PRN"},

@@ -113,7 +113,7 @@ int main() {
     const char* name;
     int cursor;
     std::vector<KeyEvent> keys;
-    std::size_t bound;   // 0: no bound (the field is redrawn)
+    std::size_t bound;  // 0: no bound (the field is redrawn)
   };
   const std::string sixty(60, 'x');
   const std::vector<Scenario> scenarios = {

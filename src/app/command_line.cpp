@@ -25,7 +25,8 @@ std::string HelpText(const std::string& program) {
          "\n"
          "Environment: XELCFG (the configuration file, default XELCFG.CFG),\n"
          "XELPORT_<NAME> (where printer port NAME goes), WSOPT, ESCDELAY, NO_COLOR.\n"
-         "See " + program + "(1).\n";
+         "See " +
+         program + "(1).\n";
 }
 
 }  // namespace

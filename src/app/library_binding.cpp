@@ -27,8 +27,7 @@ std::string ProgramDirectory() {
 namespace {
 
 template <typename EntryPoint>
-bool BindEntry(void* library, const char* name, const std::string& path, EntryPoint& target,
-               std::string& error) {
+bool BindEntry(void* library, const char* name, const std::string& path, EntryPoint& target, std::string& error) {
   ::dlerror();
   void* symbol = ::dlsym(library, name);
   if (symbol == nullptr) {
@@ -52,8 +51,7 @@ bool BindLibraryAt(VivoraruBinding& binding, const std::string& path, std::strin
   }
   VivoraruBinding bound;
   bound.library = library;
-  if (!BindEntry(library, "WSIO", path, bound.wsio, error) ||
-      !BindEntry(library, "BITOP", path, bound.bitop, error) ||
+  if (!BindEntry(library, "WSIO", path, bound.wsio, error) || !BindEntry(library, "BITOP", path, bound.bitop, error) ||
       !BindEntry(library, "DOSFF", path, bound.dosff, error) ||
       !BindEntry(library, "DOS_FIND_FIRST", path, bound.dosFindFirst, error) ||
       !BindEntry(library, "DOS_FIND_NEXT", path, bound.dosFindNext, error) ||

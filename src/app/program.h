@@ -38,10 +38,10 @@ class ProgramCallbacks : public PrintCallbacks {
 // The message line's "Printing NAME, page N" while a file prints, and how
 // often the keyboard is asked for Esc; times on the monotonic clock in ms.
 struct PrintProgress {
-  long startMs = 0;       // the file's printing began
-  long lastShownMs = 0;   // the line was last drawn
-  long lastAskedMs = 0;   // the keyboard was last asked for Esc
-  bool shown = false;     // the line stands on the screen
+  long startMs = 0;      // the file's printing began
+  long lastShownMs = 0;  // the line was last drawn
+  long lastAskedMs = 0;  // the keyboard was last asked for Esc
+  bool shown = false;    // the line stands on the screen
 };
 
 struct Program {
@@ -50,7 +50,7 @@ struct Program {
   ConfigurationRecord config = BuiltInConfigurationRecord();
   PrintEngine engine;
   Dialogue dialogue{binding, run};
-  DirectoryScreen directoryScreen;   // the browser with its list of the directory
+  DirectoryScreen directoryScreen;  // the browser with its list of the directory
   MainScreen mainScreen;
   FontScreen fontScreen;
   ControlFile controlFile;

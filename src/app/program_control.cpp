@@ -20,11 +20,9 @@ namespace {
 
 // The configuration and output area of the main screen, hidden and locked
 // once the output is open.
-constexpr int kLockedFields[] = {main_field::kHint,          main_field::kConfigFileName,
-                                 main_field::kOutputLabel,   main_field::kOutput,
-                                 main_field::kOutputHelp,    main_field::kDiskFileLabel,
-                                 main_field::kDiskFileName,  main_field::kPrinterPortLabel,
-                                 main_field::kPrinterPort};
+constexpr int kLockedFields[] = {main_field::kHint,         main_field::kConfigFileName,   main_field::kOutputLabel,
+                                 main_field::kOutput,       main_field::kOutputHelp,       main_field::kDiskFileLabel,
+                                 main_field::kDiskFileName, main_field::kPrinterPortLabel, main_field::kPrinterPort};
 
 }  // namespace
 
@@ -58,7 +56,7 @@ void ProgramCallbacks::ShowMainScreen() {
   PrintProgress& progress = program_.progress;
   progress = PrintProgress{};
   progress.startMs = NowMs();
-  progress.lastAskedMs = progress.startMs - kAskEveryMs;   // the first page break asks
+  progress.lastAskedMs = progress.startMs - kAskEveryMs;  // the first page break asks
 }
 
 void ProgramCallbacks::PrintingPage() {
@@ -91,7 +89,9 @@ void ProgramCallbacks::FileEnded() {
   DrawMessageField(program_, {});
 }
 
-void ProgramCallbacks::FileNotPrinted(std::string_view name) { ReportFileNotPrinted(program_.engine.output.reportFd, name); }
+void ProgramCallbacks::FileNotPrinted(std::string_view name) {
+  ReportFileNotPrinted(program_.engine.output.reportFd, name);
+}
 
 void ProgramCallbacks::LockConfigurationArea() { dovrin::LockConfigurationArea(program_); }
 
@@ -123,7 +123,8 @@ void StartUp(Program& p) {
   DetermineConfigFileName(p.run, p.binding);
   LoadConfiguration(p.run, p.config, p.binding);
   ConvertEscapes(p.config);
-  ListCurrentDirectory(p.directoryScreen.list, p.run, p.engine.output.file.Descriptor(), p.directoryScreen.readDirectory);
+  ListCurrentDirectory(p.directoryScreen.list, p.run, p.engine.output.file.Descriptor(),
+                       p.directoryScreen.readDirectory);
   CaptureHeadingDate(p.engine);
   ResetPagePosition(p.engine);
   ResetPrintedFilesList(p.engine);
@@ -159,11 +160,8 @@ bool MainLoopPass(Program& p) {
 
   const MainCommand command = MainCommandOf(p.run.mainKey);
   switch (command) {
-    case MainCommand::kExit:
-      return false;
-    case MainCommand::kFonts:
-      RunFontScreen(p.dialogue, p.fontScreen, p.config.fonts);
-      return true;
+    case MainCommand::kExit: return false;
+    case MainCommand::kFonts: RunFontScreen(p.dialogue, p.fontScreen, p.config.fonts); return true;
     case MainCommand::kConfiguration:
       // F2 is disabled once the output is open; should it come back
       // enabled, it prints like Enter, as the destination is fixed.
@@ -172,8 +170,7 @@ bool MainLoopPass(Program& p) {
         return true;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 
   if (p.run.outputPending && PrepareOutput(p.print).Ok()) p.run.outputPending = false;
@@ -204,8 +201,7 @@ bool MainLoopPass(Program& p) {
 }
 
 void MainLoop(Program& p) {
-  while (MainLoopPass(p)) {
-  }
+  while (MainLoopPass(p)) {}
 }
 
 void ExitPath(Program& p) {

@@ -25,7 +25,7 @@ struct ParameterRule {
 };
 
 constexpr ParameterRule kRules[kControlParameterCount] = {
-    {"NC", 1, 1, 2, {}},  {"LPI", 1, 1, 3, {}}, {"CPI", 1, 1, 3, {}},  {"PH", 1, 0, 0, "YN"},
+    {"NC", 1, 1, 2, {}},   {"LPI", 1, 1, 3, {}}, {"CPI", 1, 1, 3, {}}, {"PH", 1, 0, 0, "YN"},
     {"DP", 1, 0, 0, "YN"}, {"HF", 2, 1, 20, {}}, {"DF", 2, 1, 20, {}},
 };
 
@@ -91,9 +91,9 @@ bool IsBlank(std::string_view text) {
 
 // What a line holds past the record length.
 enum class RestOfLine : uint8_t {
-  kBlank,     // nothing but blanks (or a read error: the file's status says)
-  kComment,   // its first character after blanks is "*"
-  kText,      // anything else
+  kBlank,    // nothing but blanks (or a read error: the file's status says)
+  kComment,  // its first character after blanks is "*"
+  kText,     // anything else
 };
 
 // Reads the rest of a line longer than a record, to its end, into rest one
@@ -138,8 +138,8 @@ bool OpenControlFile(ControlFile& control, PrintContext& p) {
 // How a pass over the control file ended.
 enum class PassEnd : uint8_t {
   kEndOfFile,
-  kEndRecord,   // END: nothing after it is read
-  kStopped,     // an invalid record, a read error or the user stopped a file: messageLine says which
+  kEndRecord,  // END: nothing after it is read
+  kStopped,    // an invalid record, a read error or the user stopped a file: messageLine says which
 };
 
 // One pass over the open control file: the check pass stops at the first
@@ -175,10 +175,8 @@ PassEnd ReadRecords(ControlFile& control, PrintContext& p, Pass pass) {
       }
     }
     switch (record.kind) {
-      case ControlRecordKind::kComment:
-        break;
-      case ControlRecordKind::kEnd:
-        return PassEnd::kEndRecord;
+      case ControlRecordKind::kComment: break;
+      case ControlRecordKind::kEnd: return PassEnd::kEndRecord;
       case ControlRecordKind::kInvalid:
         p.run.messageLine = ControlRecordMessage(lineNumber, record.fault, record.invalidWord);
         return PassEnd::kStopped;
@@ -229,8 +227,7 @@ ControlRecord ParseControlRecord(std::string_view text) {
     if (equals == std::string_view::npos) return invalid(word);
     std::size_t index = 0;
     const ParameterRule* rule = RuleNamed(word.substr(0, equals), index);
-    if (rule == nullptr || !TakeValue(*rule, word.substr(equals + 1), record.values[index]))
-      return invalid(word);
+    if (rule == nullptr || !TakeValue(*rule, word.substr(equals + 1), record.values[index])) return invalid(word);
   }
   record.kind = ControlRecordKind::kPrint;
   return record;
@@ -259,10 +256,11 @@ Text<80> ControlRecordMessage(std::size_t lineNumber, ControlFault fault, std::s
     const auto c = static_cast<unsigned char>(word[i]);
     shown[i] = c < 0x20 || c == 0x7F ? '?' : word[i];
   }
-  const std::string_view what = fault == ControlFault::kTooLong         ? "longer than 200 characters"
+  const std::string_view what = fault == ControlFault::kTooLong            ? "longer than 200 characters"
                                 : fault == ControlFault::kInvalidCharacter ? "invalid character in "
                                                                            : "invalid ";
-  const std::string_view shownWord = fault == ControlFault::kTooLong ? std::string_view() : std::string_view(shown, wordLength);
+  const std::string_view shownWord =
+      fault == ControlFault::kTooLong ? std::string_view() : std::string_view(shown, wordLength);
 
   char number[24];
   const int digits = std::snprintf(number, sizeof number, "%zu", lineNumber);
@@ -281,7 +279,7 @@ Text<80> ControlRecordMessage(std::size_t lineNumber, ControlFault fault, std::s
   std::size_t at = 0;
   for (std::string_view part : parts) {
     const std::size_t take = std::min(part.size(), Text<80>::size() - at);
-    if (take == 0) continue;   // an empty view may hold no address at all
+    if (take == 0) continue;  // an empty view may hold no address at all
     std::memcpy(message.c + at, part.data(), take);
     at += take;
   }

@@ -48,17 +48,17 @@ enum ControlParameter : uint8_t {
 };
 
 enum class ControlRecordKind : uint8_t {
-  kComment,   // blank, or a "*" comment: nothing to do
-  kPrint,     // a file to print, with the parameters given
-  kEnd,       // END: the program ends
-  kInvalid,   // invalidWord says what is wrong
+  kComment,  // blank, or a "*" comment: nothing to do
+  kPrint,    // a file to print, with the parameters given
+  kEnd,      // END: the program ends
+  kInvalid,  // invalidWord says what is wrong
 };
 
 // What is wrong with an invalid record.
 enum class ControlFault : uint8_t {
-  kInvalidWord,        // the word is no file name or parameter of the table
-  kInvalidCharacter,   // the file name holds a control character
-  kTooLong,            // the line runs past the record length
+  kInvalidWord,       // the word is no file name or parameter of the table
+  kInvalidCharacter,  // the file name holds a control character
+  kTooLong,           // the line runs past the record length
 };
 
 struct ControlRecord {
@@ -117,8 +117,8 @@ struct ControlFile {
 };
 
 enum class ControlFileOutcome : uint8_t {
-  kBackToMainScreen,   // done, or stopped with a message in messageLine
-  kEndOfProgram,       // END was met: the exit path follows
+  kBackToMainScreen,  // done, or stopped with a message in messageLine
+  kEndOfProgram,      // END was met: the exit path follows
 };
 
 // The check alone: false with the message in messageLine when the file

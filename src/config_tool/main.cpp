@@ -18,8 +18,8 @@ using namespace dovrin;
 using namespace dovrin::config_tool;
 
 constexpr const char* kProgram = "dovrin-config";
-constexpr int kFound = 1;     // check found something to report; build or set refused a value
-constexpr int kTrouble = 2;   // usage, or a file that cannot be read or written
+constexpr int kFound = 1;    // check found something to report; build or set refused a value
+constexpr int kTrouble = 2;  // usage, or a file that cannot be read or written
 
 const char kUsageLine[] =
     "Usage: dovrin-config show FILE\n"
@@ -68,8 +68,9 @@ bool Read(const std::string& path, RecordFile& file, int& status) {
 }
 
 std::string NoRecord(const std::string& path) {
-  return path + ": the file is empty: it holds no record (dovrin keeps its built-in settings and an "
-                "empty font table)";
+  return path +
+         ": the file is empty: it holds no record (dovrin keeps its built-in settings and an "
+         "empty font table)";
 }
 
 int Show(const std::string& path) {
@@ -202,7 +203,8 @@ int Run(const std::vector<std::string>& words) {
   const std::string& command = operands[0];
   if (command != "show" && command != "build" && command != "set" && command != "check")
     return UsageError(kProgram, kUsageLine, "unknown command \"" + command + "\"");
-  if (haveOutput && command != "build") return UsageError(kProgram, kUsageLine, "-o belongs to build, not to " + command);
+  if (haveOutput && command != "build")
+    return UsageError(kProgram, kUsageLine, "-o belongs to build, not to " + command);
   if (haveOutput && output.empty()) return UsageError(kProgram, kUsageLine, "the output name is empty");
   if (operands.size() < 2) return UsageError(kProgram, kUsageLine, command + " needs a FILE");
   if (command == "set") {

@@ -19,27 +19,26 @@ namespace {
 
 constexpr std::size_t kRecordLength = sizeof(ConfigurationRecord);
 
-const char* const kControlStringRoles[16] = {
-    "printer reset (starts every file, ends the run)",
-    "simplex (duplex N)",
-    "duplex, portrait",
-    "duplex, landscape",
-    "portrait",
-    "landscape",
-    "left margin, portrait, one column",
-    "left margin, portrait, two columns",
-    "left margin, landscape, one column",
-    "left margin, landscape, two columns",
-    "6 lines per inch (lpiCode 1, and the heading line)",
-    "8 lines per inch (lpiCode 2)",
-    "12 lines per inch (lpiCode 3)",
-    "10 characters per inch (cpiCode 1, and the heading line)",
-    "12 characters per inch (cpiCode 2)",
-    "16 characters per inch (cpiCode 3)"};
+const char* const kControlStringRoles[16] = {"printer reset (starts every file, ends the run)",
+                                             "simplex (duplex N)",
+                                             "duplex, portrait",
+                                             "duplex, landscape",
+                                             "portrait",
+                                             "landscape",
+                                             "left margin, portrait, one column",
+                                             "left margin, portrait, two columns",
+                                             "left margin, landscape, one column",
+                                             "left margin, landscape, two columns",
+                                             "6 lines per inch (lpiCode 1, and the heading line)",
+                                             "8 lines per inch (lpiCode 2)",
+                                             "12 lines per inch (lpiCode 3)",
+                                             "10 characters per inch (cpiCode 1, and the heading line)",
+                                             "12 characters per inch (cpiCode 2)",
+                                             "16 characters per inch (cpiCode 3)"};
 
-const char* const kPageLengthRoles[6] = {
-    "6 lines per inch, portrait", "6 lines per inch, landscape", "8 lines per inch, portrait",
-    "8 lines per inch, landscape", "12 lines per inch, portrait", "12 lines per inch, landscape"};
+const char* const kPageLengthRoles[6] = {"6 lines per inch, portrait",  "6 lines per inch, landscape",
+                                         "8 lines per inch, portrait",  "8 lines per inch, landscape",
+                                         "12 lines per inch, portrait", "12 lines per inch, landscape"};
 
 std::vector<RecordField> MakeFields() {
   std::vector<RecordField> f;
@@ -63,14 +62,11 @@ std::vector<RecordField> MakeFields() {
   add("printHeading", s + offsetof(S, printHeading), 1, "Heading line (date, page, file name) on each page",
       Allowed::kYesNo);
   add("duplex", s + offsetof(S, duplex), 1, "Both sides of the sheet", Allowed::kYesNo);
-  add("headingFont", s + offsetof(S, headingFont), 2, "Font table entry of the heading line",
-      Allowed::kFontNumber);
+  add("headingFont", s + offsetof(S, headingFont), 2, "Font table entry of the heading line", Allowed::kFontNumber);
   add("detailFont", s + offsetof(S, detailFont), 2, "Font table entry of the text", Allowed::kFontNumber);
-  add("lpiCode", s + offsetof(S, lpiCode), 1,
-      "Lines per inch: 1 = 6, 2 = 8, 3 = 12 (4 selects no spacing)",
+  add("lpiCode", s + offsetof(S, lpiCode), 1, "Lines per inch: 1 = 6, 2 = 8, 3 = 12 (4 selects no spacing)",
       Allowed::kOneToFour);
-  add("cpiCode", s + offsetof(S, cpiCode), 1,
-      "Characters per inch: 1 = 10, 2 = 12, 3 = 16 (4 selects no pitch)",
+  add("cpiCode", s + offsetof(S, cpiCode), 1, "Characters per inch: 1 = 10, 2 = 12, 3 = 16 (4 selects no pitch)",
       Allowed::kOneToFour);
   add("output", s + offsetof(S, output), 1, "Destination: D = the disk file, P = the printer port",
       Allowed::kDiskOrPrinter);
@@ -79,8 +75,8 @@ std::vector<RecordField> MakeFields() {
   add("columnDivider", s + offsetof(S, columnDivider), 1, "Character between the two columns of a page");
   add("blankFileName", s + offsetof(S, blankFileName), 1, "Empty the file name whenever the main screen comes back",
       Allowed::kYesNo);
-  add("stopBeforePrint", s + offsetof(S, stopBeforePrint), 1,
-      "Main screen before each file marked in the directory", Allowed::kYesNo);
+  add("stopBeforePrint", s + offsetof(S, stopBeforePrint), 1, "Main screen before each file marked in the directory",
+      Allowed::kYesNo);
   add("printerPort", s + offsetof(S, printerPort), 4, "Printer port used when output is P (PRN, LPT1, COM1, ...)");
   add("reserved", offsetof(R, reserved), 33, "Unused; spaces");
   for (int i = 0; i < 20; ++i) {
@@ -101,8 +97,7 @@ const char* SectionBefore(const std::string& name) {
   if (name == "pageLength.1") return "Page lengths: text lines per page, three digits";
   if (name == "columns") return "Print settings";
   if (name == "reserved") return "Reserved";
-  if (name == "font.1.description")
-    return "Font table: twenty fonts; a selection string is sent up to its first space";
+  if (name == "font.1.description") return "Font table: twenty fonts; a selection string is sent up to its first space";
   return nullptr;
 }
 
@@ -309,8 +304,7 @@ bool BuildRecord(std::string_view text, ConfigurationRecord& record, std::vector
     }
     const RecordField& f = fields[found->second];
     if (givenOn[found->second] != 0) {
-      errors.push_back(at + f.name + " is given again (first on line " + std::to_string(givenOn[found->second]) +
-                       ")");
+      errors.push_back(at + f.name + " is given again (first on line " + std::to_string(givenOn[found->second]) + ")");
       continue;
     }
     // The field is given even when its value is refused: that line's

@@ -24,8 +24,8 @@ namespace dovrin::config_tool {
 enum class Allowed { kAnything, kYesNo, kOneOrTwo, kOneToFour, kFontNumber, kDiskOrPrinter, kPageLength };
 
 struct RecordField {
-  std::string name;     // "printerName", "controlString.3", "font.12.selection"
-  std::size_t offset;   // in the record, 0-based
+  std::string name;    // "printerName", "controlString.3", "font.12.selection"
+  std::size_t offset;  // in the record, 0-based
   std::size_t width;
   std::string meaning;  // the comment line shown above it
   Allowed allowed;
@@ -78,8 +78,8 @@ std::vector<std::string> DescribeShortRecord(std::size_t length);
 // file, padded to 1720 with spaces).
 struct RecordFile {
   ConfigurationRecord record;
-  std::size_t length = 0;   // characters of the first line before its padding
-  bool empty = false;       // no line at all: the program keeps its built-in record
+  std::size_t length = 0;  // characters of the first line before its padding
+  bool empty = false;      // no line at all: the program keeps its built-in record
 };
 
 // False with a message, "FILE: cannot be read: file status 9/021 (Is a

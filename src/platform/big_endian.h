@@ -17,7 +17,10 @@ struct BigEndian16 {
   }
   void setSigned(int16_t v) { set(static_cast<uint16_t>(v)); }
   operator uint16_t() const { return get(); }
-  BigEndian16& operator=(uint16_t v) { set(v); return *this; }
+  BigEndian16& operator=(uint16_t v) {
+    set(v);
+    return *this;
+  }
   // A value for a constant table.
   static constexpr BigEndian16 Of(uint16_t v) {
     return {{static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v & 0xFF)}};

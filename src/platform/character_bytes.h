@@ -26,7 +26,8 @@ struct CharacterToByte {
     unsigned lo = 0, hi = wideCount;
     while (lo < hi) {
       const unsigned mid = (lo + hi) / 2;
-      if (wide[mid] < c) lo = mid + 1; else hi = mid;
+      if (wide[mid] < c) lo = mid + 1;
+      else hi = mid;
     }
     return lo < wideCount && wide[lo] == c ? wideByte[lo] : 0;
   }

@@ -23,8 +23,8 @@ const OptionSpec* FindShort(std::span<const OptionSpec> options, char name) {
 }
 
 void SayWriteFailure(std::string_view program, int error) {
-  std::fprintf(stderr, "%.*s: cannot write to standard output: %s\n", static_cast<int>(program.size()),
-               program.data(), std::strerror(error != 0 ? error : EIO));
+  std::fprintf(stderr, "%.*s: cannot write to standard output: %s\n", static_cast<int>(program.size()), program.data(),
+               std::strerror(error != 0 ? error : EIO));
 }
 
 }  // namespace

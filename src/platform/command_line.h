@@ -20,7 +20,7 @@ struct OptionSpec {
   std::string_view longName;  // without the leading "--"; empty: none
   char shortName;             // 0: none
   bool takesValue;
-  int id;                     // the caller's name for the option
+  int id;  // the caller's name for the option
 };
 
 // One word, or two (an option and its value), of the command line.

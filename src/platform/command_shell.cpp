@@ -27,9 +27,7 @@ void SetDisposition(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
-bool Ignored(const struct sigaction& action) {
-  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
-}
+bool Ignored(const struct sigaction& action) { return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN; }
 
 }  // namespace
 
@@ -37,8 +35,8 @@ void DefaultSignalsForExec() {
   for (int s = 1; s < NSIG; ++s) {
     struct sigaction current;
     if (s == SIGKILL || s == SIGSTOP || sigaction(s, nullptr, &current) != 0) continue;
-    const bool handled = (current.sa_flags & SA_SIGINFO) != 0 ||
-                         (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
+    const bool handled =
+        (current.sa_flags & SA_SIGINFO) != 0 || (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
     if (handled || s == SIGPIPE) SetDisposition(s, SIG_DFL);
   }
 }
@@ -80,9 +78,7 @@ bool RunProgramAndWait(const char* path) {
     char* const argv[] = {const_cast<char*>(path), nullptr};
     execve(path, argv, environ);
     const int error = errno;
-    if (report[1] >= 0) {
-      [[maybe_unused]] const ssize_t n = write(report[1], &error, sizeof error);
-    }
+    if (report[1] >= 0) { [[maybe_unused]] const ssize_t n = write(report[1], &error, sizeof error); }
     _exit(127);
   }
   sigprocmask(SIG_SETMASK, &mask, nullptr);
@@ -91,15 +87,13 @@ bool RunProgramAndWait(const char* path) {
   if (report[0] >= 0) {
     int error = 0;
     ssize_t n;
-    while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
+    while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
     if (n > 0) started = false;
     close(report[0]);
   }
   if (child > 0) {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   }
   for (int i = 0; i < 2; ++i) sigaction(kKeyboardSignals[i], &previous[i], nullptr);
   return started;
@@ -108,7 +102,7 @@ bool RunProgramAndWait(const char* path) {
 bool MoreMemoryFreeThan(std::size_t bytes) {
   const long pages = sysconf(_SC_AVPHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages < 0 || pageSize <= 0) return true;   // unknown: not in the way
+  if (pages < 0 || pageSize <= 0) return true;  // unknown: not in the way
   return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize) > bytes;
 }
 

@@ -39,8 +39,7 @@
 
 namespace dovrin {
 
-bool MatchesFilePattern(const char* pattern, std::size_t patternLength, const char* name,
-                        std::size_t nameLength) {
+bool MatchesFilePattern(const char* pattern, std::size_t patternLength, const char* name, std::size_t nameLength) {
   const std::string_view p(pattern, patternLength);
   const std::string_view s(name, nameLength);
   if (!p.empty() && p.back() == '.') {
@@ -91,19 +90,19 @@ constexpr std::size_t kPatternLimit = PATH_MAX - 1;
 
 struct SearchSlot {
   uint32_t generation = 0;
-  bool live = false;        // may still find entries
-  std::string directory;    // as given in the pattern, "." when none was
+  bool live = false;      // may still find entries
+  std::string directory;  // as given in the pattern, "." when none was
   std::string namePattern;
-  uint16_t include = 0;     // attribute bits asked for besides ordinary files
+  uint16_t include = 0;  // attribute bits asked for besides ordinary files
   DIR* handle = nullptr;
-  uint64_t entriesRead = 0; // directory entries passed so far, to resume
+  uint64_t entriesRead = 0;  // directory entries passed so far, to resume
 };
 
 struct SearchTable {
   std::mutex lock;
   SearchSlot slots[kSlotCount];
   int nextSlot = 0;
-  int openSlot = -1;        // the only slot that may hold a handle
+  int openSlot = -1;  // the only slot that may hold a handle
   uint32_t lastGeneration = 0;
 
   ~SearchTable() { ReleaseHandle(); }
@@ -160,9 +159,7 @@ int SlotOfState(const SearchTable& table, const DirectoryRecord& record) {
   return index;
 }
 
-bool IsDotEntry(const char* name) {
-  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-}
+bool IsDotEntry(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
 // Fills the record's entry fields from one directory entry when the entry
 // is to be listed for these include bits; leaves the record alone otherwise.
@@ -302,8 +299,7 @@ int16_t FindNext(DirectoryRecord& record) {
 
 int16_t GetEnvString(const char* name, char* value) {
   const std::size_t length = ::strnlen(name, kPatternLimit + 1);
-  if (length == 0 || length > kPatternLimit || std::memchr(name, '=', length) != nullptr)
-    return kVariableNotSet;
+  if (length == 0 || length > kPatternLimit || std::memchr(name, '=', length) != nullptr) return kVariableNotSet;
   const char* found = std::getenv(name);
   if (found == nullptr) return kVariableNotSet;
   const std::size_t valueLength = std::strlen(found);
@@ -346,9 +342,7 @@ extern "C" DOVRIN_EXPORT int16_t DOS_FIND_FIRST(void* pattern, void* record) {
   if (!pattern || !record) return dovrin::kInvalidArgument;
   try {
     return dovrin::FindFirst(static_cast<const char*>(pattern), *static_cast<DirectoryRecord*>(record));
-  } catch (const std::bad_alloc&) {
-    return dovrin::kOutOfMemory;
-  } catch (...) {
+  } catch (const std::bad_alloc&) { return dovrin::kOutOfMemory; } catch (...) {
     return dovrin::kSystemFailure;
   }
 }
@@ -359,9 +353,7 @@ extern "C" DOVRIN_EXPORT int16_t DOS_FIND_NEXT(void* record) {
   if (!record) return dovrin::kInvalidArgument;
   try {
     return dovrin::FindNext(*static_cast<DirectoryRecord*>(record));
-  } catch (...) {
-    return dovrin::kSystemFailure;
-  }
+  } catch (...) { return dovrin::kSystemFailure; }
 }
 
 extern "C" DOVRIN_EXPORT int16_t DOS_GET_ENV_STRING(void* name, void* value) {

@@ -57,7 +57,7 @@ typedef int16_t (*FindNextEntryPoint)(void*);
 typedef int16_t (*GetEnvStringEntryPoint)(void*, void*);
 
 #ifdef __cplusplus
-}  /* extern "C" */
+} /* extern "C" */
 
 #include <cstddef>
 
@@ -92,14 +92,14 @@ enum FileAttribute : uint16_t {
 struct DirectoryRecord {
   unsigned char searchState[26];  // owned by the service
   LittleEndian32 fileSize;
-  char fileName[13];              // NUL-padded; names of 13 or more are never listed
+  char fileName[13];  // NUL-padded; names of 13 or more are never listed
   LittleEndian16 year;
   LittleEndian16 month;
   LittleEndian16 day;
   LittleEndian16 hour;
   LittleEndian16 minute;
-  LittleEndian16 twoSeconds;      // seconds divided by 2
-  LittleEndian16 attributes;      // in: entries to include; out: the entry's
+  LittleEndian16 twoSeconds;  // seconds divided by 2
+  LittleEndian16 attributes;  // in: entries to include; out: the entry's
 };
 static_assert(sizeof(DirectoryRecord) == 57);
 static_assert(alignof(DirectoryRecord) == 1);
@@ -123,10 +123,9 @@ constexpr std::size_t kEnvBufferSize = 122;
 // just before one of its dots), a dot the dot or the end of a name that
 // has none (so "*.*" finds names without a dot too), a final "." only names
 // without a dot. Case is significant, as it is for the names of this file system.
-bool MatchesFilePattern(const char* pattern, std::size_t patternLength, const char* name,
-                        std::size_t nameLength);
+bool MatchesFilePattern(const char* pattern, std::size_t patternLength, const char* name, std::size_t nameLength);
 
 }  // namespace dovrin
-#endif  /* __cplusplus */
+#endif /* __cplusplus */
 
-#endif  /* DOVRIN_PLATFORM_DOS_SERVICES_H */
+#endif /* DOVRIN_PLATFORM_DOS_SERVICES_H */

@@ -21,18 +21,16 @@ bool FileStatus::NameNotFound() const {
 }
 
 StatusText::StatusText(FileStatus status) {
-  if (status.code[0] == '9')
-    std::snprintf(c, sizeof c, "9/%03u", static_cast<unsigned char>(status.code[1]));
-  else
-    std::snprintf(c, sizeof c, "%c%c", status.code[0], status.code[1]);
+  if (status.code[0] == '9') std::snprintf(c, sizeof c, "9/%03u", static_cast<unsigned char>(status.code[1]));
+  else std::snprintf(c, sizeof c, "%c%c", status.code[0], status.code[1]);
 }
 
 // Built in a fixed buffer: it is also composed while a file is printing.
 Text<80> FileErrorMessage(std::string_view internalName, FileStatus status) {
   char text[128];
   const int nameLength = static_cast<int>(std::min<std::size_t>(internalName.size(), 32));
-  const int n = std::snprintf(text, sizeof text, "Error on file %.*s, file status %s", nameLength,
-                              internalName.data(), StatusText(status).c);
+  const int n = std::snprintf(text, sizeof text, "Error on file %.*s, file status %s", nameLength, internalName.data(),
+                              StatusText(status).c);
   Text<80> message;
   const std::size_t length = n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1);
   message.Assign(std::string_view(text, length));

@@ -25,7 +25,9 @@ struct Text {
     std::memset(c + n, ' ', N - n);
   }
   template <std::size_t M>
-  void Assign(const Text<M>& other) { Assign(other.View()); }
+  void Assign(const Text<M>& other) {
+    Assign(other.View());
+  }
   void Fill(char ch) { std::memset(c, ch, N); }
   void Blank() { Fill(' '); }
 

@@ -41,6 +41,7 @@ uint8_t PcShiftBits(uint8_t mods) {
   return bits;
 }
 
+// clang-format off
 // Keys that are not characters, plus Char (the key number is a character
 // or a kitty key code) and Drop (a key the PC never reports).
 enum class TermKey : uint8_t {
@@ -250,6 +251,7 @@ constexpr KittyKey kKittyKeys[] = {
 };
 constexpr uint32_t kKittyF13 = 57376, kKittyF35 = 57398;
 constexpr uint32_t kPrivateUseFirst = 57344, kPrivateUseLast = 63743;
+// clang-format on
 
 // The PC's main-row scan code of each ASCII character (US layout); 0 for
 // control characters.
@@ -286,33 +288,29 @@ bool CharKey(uint32_t c, uint8_t mods, KeyEvent& out) {
   const uint8_t shift = PcShiftBits(mods);
   const bool ctrl = mods & kModCtrl, alt = mods & kModAlt;
   switch (c) {
-    case 0x0D:   // Enter
+    case 0x0D:  // Enter
       out = alt ? Key(0, kScanEnter, shift) : Key(ctrl ? 0x0A : 0x0D, kScanEnter, shift);
       return true;
-    case 0x09:   // Tab
+    case 0x09:  // Tab
       if (ctrl) out = Key(0, kScanCtrlTab, shift);
       else if (alt) out = Key(0, kScanAltTab, shift);
       else if (mods & kModShift) out = Key(0, kScanTab, shift);
       else out = Key(0x09, kScanTab, shift);
       return true;
-    case 0x1B:   // Esc
+    case 0x1B:  // Esc
       out = alt ? Key(0, kScanEsc, shift) : Key(kEsc, kScanEsc, shift);
       return true;
-    case 0x7F:   // Backspace named as a key
-    case 0x08:
-      out = alt ? Key(0, kScanBackspace, shift) : Key(ctrl ? 0x7F : 0x08, kScanBackspace, shift);
-      return true;
-    default:
-      break;
+    case 0x7F:  // Backspace named as a key
+    case 0x08: out = alt ? Key(0, kScanBackspace, shift) : Key(ctrl ? 0x7F : 0x08, kScanBackspace, shift); return true;
+    default: break;
   }
   if (c >= 0x80) {
     const int byte = UnicodeToCp437(static_cast<char32_t>(c));
     out = (byte < 0 || ctrl || alt) ? kUnmapped : Key(static_cast<uint8_t>(byte), 0, shift);
     return true;
   }
-  if (c < 0x20) {   // a control character named as a key number
-    out = Key(static_cast<uint8_t>(c), c >= 1 && c <= 26 ? kAsciiScans['a' + c - 1] : 0,
-              shift | kCtrlHeld);
+  if (c < 0x20) {  // a control character named as a key number
+    out = Key(static_cast<uint8_t>(c), c >= 1 && c <= 26 ? kAsciiScans['a' + c - 1] : 0, shift | kCtrlHeld);
     return true;
   }
   const uint8_t scan = kAsciiScans[c];
@@ -324,14 +322,23 @@ bool CharKey(uint32_t c, uint8_t mods, KeyEvent& out) {
     return true;
   }
   if (ctrl) {
-    if (IsLetter(c)) { out = Key(static_cast<uint8_t>(c & 0x1F), scan, shift); return true; }
+    if (IsLetter(c)) {
+      out = Key(static_cast<uint8_t>(c & 0x1F), scan, shift);
+      return true;
+    }
     switch (c) {
-      case '[': case '{': out = Key(0x1B, kScanLeftBracket, shift); return true;
-      case ']': case '}': out = Key(0x1D, kScanRightBracket, shift); return true;
-      case '\\': case '|': out = Key(0x1C, kScanBackslash, shift); return true;
-      case '6': case '^': out = Key(0x1E, kScanDigit6, shift); return true;
-      case '-': case '_': out = Key(0x1F, kScanMinus, shift); return true;
-      case '2': case '@': out = Key(0x00, kScanDigit2, shift); return true;
+      case '[':
+      case '{': out = Key(0x1B, kScanLeftBracket, shift); return true;
+      case ']':
+      case '}': out = Key(0x1D, kScanRightBracket, shift); return true;
+      case '\\':
+      case '|': out = Key(0x1C, kScanBackslash, shift); return true;
+      case '6':
+      case '^': out = Key(0x1E, kScanDigit6, shift); return true;
+      case '-':
+      case '_': out = Key(0x1F, kScanMinus, shift); return true;
+      case '2':
+      case '@': out = Key(0x00, kScanDigit2, shift); return true;
       case ' ': out = Key(0x20, kScanSpace, shift); return true;
       default: out = kUnmapped; return true;
     }
@@ -345,7 +352,10 @@ bool CharKey(uint32_t c, uint8_t mods, KeyEvent& out) {
 // A terminal key with modifiers as the PC reports it; false: no event.
 bool TermKeyEvent(TermKey key, uint8_t mods, KeyEvent& out) {
   if (key == TermKey::Drop) return false;
-  if (key == TermKey::Unmapped) { out = kUnmapped; return true; }
+  if (key == TermKey::Unmapped) {
+    out = kUnmapped;
+    return true;
+  }
   const uint8_t shift = PcShiftBits(mods);
   if (key == TermKey::PrintScreen) {
     // Only Ctrl+PrtSc is a key on the PC; PrtSc itself prints the screen.
@@ -375,8 +385,11 @@ bool NumberedKeyEvent(uint32_t code, uint8_t mods, KeyEvent& out) {
     for (const KittyKey& k : kKittyKeys) {
       if (k.code == code) return TermKeyEvent(k.key, mods, out);
     }
-    if (code >= kKittyF13 && code <= kKittyF35) { out = kUnmapped; return true; }
-    return false;   // lock, media and modifier keys: nothing on the PC
+    if (code >= kKittyF13 && code <= kKittyF35) {
+      out = kUnmapped;
+      return true;
+    }
+    return false;  // lock, media and modifier keys: nothing on the PC
   }
   if (code > 0x10FFFF) return false;
   return CharKey(code, mods, out);
@@ -412,9 +425,9 @@ enum class Match { None, Partial, Full };
 struct MatchResult {
   Match match = Match::None;
   std::size_t length = 0;
-  uint32_t modifier = 1;   // the '_' parameter
-  uint32_t event = 1;      // kitty's ":event" (3 = release)
-  uint32_t number = 0;     // the '#' parameter
+  uint32_t modifier = 1;  // the '_' parameter
+  uint32_t event = 1;     // kitty's ":event" (3 = release)
+  uint32_t number = 0;    // the '#' parameter
 };
 
 // Reads decimal digits at text[i...]; false if none. `cut` is set when the
@@ -434,24 +447,33 @@ MatchResult MatchTemplate(const std::string& pattern, const std::string& text, s
   MatchResult r;
   std::size_t i = at;
   for (std::size_t p = 0; p < pattern.size(); ++p) {
-    if (i == text.size()) { r.match = Match::Partial; return r; }
+    if (i == text.size()) {
+      r.match = Match::Partial;
+      return r;
+    }
     const char want = pattern[p];
     if (want == '_' || want == '#') {
       uint32_t value = 0;
       bool cut = false;
       if (!ReadNumber(text, i, value, cut)) return r;
-      if (cut) { r.match = Match::Partial; return r; }
+      if (cut) {
+        r.match = Match::Partial;
+        return r;
+      }
       if (want == '#') {
         r.number = value;
       } else {
         r.modifier = value;
-        if (text[i] == ':') {   // kitty event type
+        if (text[i] == ':') {  // kitty event type
           ++i;
           if (!ReadNumber(text, i, r.event, cut)) {
             if (i == text.size()) r.match = Match::Partial;
             return r;
           }
-          if (cut) { r.match = Match::Partial; return r; }
+          if (cut) {
+            r.match = Match::Partial;
+            return r;
+          }
         }
       }
       continue;
@@ -477,8 +499,8 @@ const std::vector<CompiledSequence>& AllSequences() {
     for (const Sequence& s : kSequences) v.push_back({s.bytes, s.key, s.mods, s.profile});
     for (const TildeKey& t : kTildeKeys) {
       for (const TildeForm& f : kTildeForms) {
-        v.push_back({std::string("\033[") + t.number + f.suffix, t.key,
-                     static_cast<uint8_t>(t.mods | f.mods), t.profile});
+        v.push_back(
+            {std::string("\033[") + t.number + f.suffix, t.key, static_cast<uint8_t>(t.mods | f.mods), t.profile});
       }
     }
     return v;
@@ -486,9 +508,7 @@ const std::vector<CompiledSequence>& AllSequences() {
   return all;
 }
 
-bool InProfile(uint8_t profile, TerminalKind terminal) {
-  return (profile & (1 << static_cast<int>(terminal))) != 0;
-}
+bool InProfile(uint8_t profile, TerminalKind terminal) { return (profile & (1 << static_cast<int>(terminal))) != 0; }
 
 struct SequenceMatch {
   Match match = Match::None;
@@ -499,8 +519,7 @@ struct SequenceMatch {
 
 // Matches a key sequence starting at text[at] (an ESC followed by '[' or
 // 'O'); `extraMods` are modifiers known from outside it (an ESC prefix).
-SequenceMatch MatchSequence(const std::string& text, std::size_t at, TerminalKind terminal,
-                            uint8_t extraMods) {
+SequenceMatch MatchSequence(const std::string& text, std::size_t at, TerminalKind terminal, uint8_t extraMods) {
   SequenceMatch best;
   for (const CompiledSequence& s : AllSequences()) {
     if (!InProfile(s.profile, terminal)) continue;
@@ -509,10 +528,10 @@ SequenceMatch MatchSequence(const std::string& text, std::size_t at, TerminalKin
     if (r.match != Match::Full) continue;
     best.match = Match::Full;
     best.length = r.length;
-    if (r.modifier == 0 || r.event == 3) return best;   // malformed, or a key release
+    if (r.modifier == 0 || r.event == 3) return best;  // malformed, or a key release
     const auto mods = static_cast<uint8_t>(s.mods | ((r.modifier - 1) & 7) | extraMods);
-    best.hasEvent = (s.key == TermKey::Char) ? NumberedKeyEvent(r.number, mods, best.event)
-                                             : TermKeyEvent(s.key, mods, best.event);
+    best.hasEvent =
+        (s.key == TermKey::Char) ? NumberedKeyEvent(r.number, mods, best.event) : TermKeyEvent(s.key, mods, best.event);
     return best;
   }
   return best;
@@ -602,7 +621,7 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
   const TerminalKind terminal = settings_.terminal;
   if (pending_.size() == 1) {
     if (!expired) return Outcome::NeedMore;
-    Emit(Key(kEsc, kScanEsc));   // the Esc key
+    Emit(Key(kEsc, kScanEsc));  // the Esc key
     used = 1;
     return Outcome::Done;
   }
@@ -614,9 +633,9 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
       used = m.length;
       return Outcome::Done;
     }
-    if (m.match == Match::Partial) {   // a known sequence, not complete yet
+    if (m.match == Match::Partial) {  // a known sequence, not complete yet
       if (!expired) return Outcome::NeedMore;
-      used = pending_.size();          // cut off: dropped whole
+      used = pending_.size();  // cut off: dropped whole
       return Outcome::Done;
     }
     std::size_t length = 0;
@@ -636,7 +655,7 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
         if (!settings_.term.empty()) settings_.terminal = RecogniseTerminal(settings_.term.c_str(), attributes_);
       }
     }
-    used = length;   // unknown: dropped whole, or up to the byte that broke it
+    used = length;  // unknown: dropped whole, or up to the byte that broke it
     return Outcome::Done;
   }
   if (next == kEsc) {
@@ -657,7 +676,7 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
     used = 1;
     return Outcome::Done;
   }
-  if (next == 0x09 && terminal == TerminalKind::LinuxConsole) {   // kbd keymaps send Shift+Tab as ESC Tab
+  if (next == 0x09 && terminal == TerminalKind::LinuxConsole) {  // kbd keymaps send Shift+Tab as ESC Tab
     Emit(Key(0, kScanTab, kShiftHeld));
     used = 2;
     return Outcome::Done;
@@ -672,7 +691,7 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
     used = 1;
     return Outcome::Done;
   }
-  if (next >= 0x80) {   // Alt with a non-ASCII character: no PC key
+  if (next >= 0x80) {  // Alt with a non-ASCII character: no PC key
     const std::size_t n = Utf8Length(next);
     if (n != 0 && pending_.size() < 1 + n && !expired) return Outcome::NeedMore;
     Emit(kUnmapped);
@@ -690,7 +709,7 @@ KeyDecoder::Outcome KeyDecoder::DecodeEscape(bool expired, std::size_t& used) {
 KeyDecoder::Outcome KeyDecoder::DecodeUtf8(bool expired, std::size_t& used) {
   const auto first = static_cast<uint8_t>(pending_[0]);
   const std::size_t n = Utf8Length(first);
-  if (n == 0) {   // a stray continuation byte or an invalid lead byte
+  if (n == 0) {  // a stray continuation byte or an invalid lead byte
     Emit(kUnmapped);
     used = 1;
     return Outcome::Done;
@@ -699,12 +718,12 @@ KeyDecoder::Outcome KeyDecoder::DecodeUtf8(bool expired, std::size_t& used) {
   for (std::size_t i = 1; i < n; ++i) {
     if (i == pending_.size()) {
       if (!expired) return Outcome::NeedMore;
-      Emit(kUnmapped);   // cut off
+      Emit(kUnmapped);  // cut off
       used = i;
       return Outcome::Done;
     }
     const auto b = static_cast<uint8_t>(pending_[i]);
-    if ((b & 0xC0) != 0x80) {   // not a continuation: the character is invalid
+    if ((b & 0xC0) != 0x80) {  // not a continuation: the character is invalid
       Emit(kUnmapped);
       used = i;
       return Outcome::Done;

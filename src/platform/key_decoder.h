@@ -49,9 +49,7 @@ class KeyDecoder {
   explicit KeyDecoder(DecoderSettings settings = {});
 
   void Feed(const uint8_t* bytes, std::size_t count);
-  void Feed(const std::string& bytes) {
-    Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  }
+  void Feed(const std::string& bytes) { Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
   // The next complete key event, in arrival order.
   bool Next(KeyEvent& event);
   // True when bytes are held that are the start of something longer (a
@@ -81,8 +79,8 @@ class KeyDecoder {
   void Run(bool expired);
 
   DecoderSettings settings_;
-  std::string pending_;           // bytes not yet decoded
-  std::deque<KeyEvent> events_;   // decoded, not yet taken
+  std::string pending_;          // bytes not yet decoded
+  std::deque<KeyEvent> events_;  // decoded, not yet taken
   bool kittyAnswered_ = false;
   bool attributesAnswered_ = false;
   std::string attributes_;

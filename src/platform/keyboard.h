@@ -18,7 +18,7 @@ struct KeyEvent {
   enum Kind : uint8_t { Key, Resize } kind = Key;
   uint8_t character = 0;  // 0 or 0xE0 for extended keys
   uint8_t scan = 0;
-  uint8_t shift = 0;      // ShiftState bits
+  uint8_t shift = 0;  // ShiftState bits
 
   bool operator==(const KeyEvent&) const = default;
 };

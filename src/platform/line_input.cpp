@@ -186,22 +186,19 @@ static inline uint64_t LineControlBytes(uint64_t w) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   // Quick test first: text rarely holds a byte below 0x20 at all.
   if (((w - kOnes * 0x20) & ~w & (kOnes * 0x80)) == 0) return 0;
-  return ZeroBytes(w ^ (kOnes * '\n')) | ZeroBytes(w ^ (kOnes * '\r')) |
-         ZeroBytes(w ^ (kOnes * '\t')) | ZeroBytes(w ^ (kOnes * 0x1A));
+  return ZeroBytes(w ^ (kOnes * '\n')) | ZeroBytes(w ^ (kOnes * '\r')) | ZeroBytes(w ^ (kOnes * '\t')) |
+         ZeroBytes(w ^ (kOnes * 0x1A));
 }
 
 // Index of the first byte (in memory order) whose high bit is set in mask.
 static inline std::size_t FirstMarkedByte(uint64_t mask) {
-  if constexpr (std::endian::native == std::endian::little)
-    return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
-  else
-    return static_cast<std::size_t>(std::countl_zero(mask)) / 8;
+  if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+  else return static_cast<std::size_t>(std::countl_zero(mask)) / 8;
 }
 
 // The part of record[at, at + n) that lies below keep, copied from src or
 // blanked: a clipped read stores nothing at or past keep.
-static inline void PutClipped(char* record, std::size_t keep, std::size_t at, const unsigned char* src,
-                              std::size_t n) {
+static inline void PutClipped(char* record, std::size_t keep, std::size_t at, const unsigned char* src, std::size_t n) {
   if (at < keep) std::memcpy(record + at, src, std::min(n, keep - at));
 }
 static inline void BlankClipped(char* record, std::size_t keep, std::size_t at, std::size_t n) {
@@ -430,7 +427,10 @@ FileStatus LineInput::ReadRecordClipped(char* record, std::size_t keep) {
     // record, not a record and an empty one: take the CRs and the LF with it.
     for (;;) {
       int b = PeekByte();
-      if (b == '\r') { ++readPos_; continue; }
+      if (b == '\r') {
+        ++readPos_;
+        continue;
+      }
       if (b == '\n') ++readPos_;
       continues_ = b >= 0 && b != '\n';
       break;

@@ -32,7 +32,7 @@ class LineInput {
   std::string_view InternalName() const { return internalName_; }
   std::size_t RecordLength() const { return recordLength_; }
   static constexpr std::size_t kNameBytes = kNameFieldBytes;
-  NameField nameField;   // the name the file is opened under (trailing spaces dropped)
+  NameField nameField;  // the name the file is opened under (trailing spaces dropped)
   FileStatus Status() const { return status_; }
   bool IsOpen() const { return fd_ >= 0; }
   int Descriptor() const { return fd_; }
@@ -84,8 +84,7 @@ class LineInput {
   // they are of the kind read quickest (whole in the buffer, no control
   // byte but tabs and the line end); returns how many. Fewer than count
   // leaves the next record to ReadRecordLoose, whatever it is.
-  std::size_t ReadPlainRecords(char* first, std::size_t stride, std::size_t count, std::size_t keep,
-                               uint16_t* lengths);
+  std::size_t ReadPlainRecords(char* first, std::size_t stride, std::size_t count, std::size_t keep, uint16_t* lengths);
   // Characters of the last record read before its padding (tabs expanded);
   // every position from here to RecordLength() is a space.
   std::size_t LastRecordLength() const { return lastLength_; }
@@ -119,10 +118,10 @@ class LineInput {
   int fd_ = -1;
   bool endOfData_ = false;  // 0x1A seen or the file ran out
   TextDecoder decoder_;
-  bool streamInput_ = false;   // the input is a FIFO, not an ordinary file
+  bool streamInput_ = false;  // the input is a FIFO, not an ordinary file
   FileStatus status_;
   ScanKernel wantedKernel_ = ChosenScanKernel();
-  PlainLineKernel kernel_ = PlainLineKernelOf(ScanKernel::kGeneric);   // the open file's
+  PlainLineKernel kernel_ = PlainLineKernelOf(ScanKernel::kGeneric);  // the open file's
   std::size_t readPos_ = 0;
   std::size_t readLen_ = 0;
   std::size_t lastLength_ = 0;

@@ -44,12 +44,10 @@ bool GivesBackSpaceSetAside(int fd) {
   struct statfs fs;
   if (::fstatfs(fd, &fs) != 0) return false;
   switch (fs.f_type) {
-    case EXT4_SUPER_MAGIC:   // ext2 and ext3 too
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
     case XFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-      return true;
-    default:
-      return false;
+    case TMPFS_MAGIC: return true;
+    default: return false;
   }
 }
 
@@ -281,7 +279,7 @@ void LineOutput::FlushForRoom() {
     fileOffset_ += from;
   }
   if (holding_) ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (handled) {   // a signal's way out has been through it
+  if (handled) {  // a signal's way out has been through it
     Flush();
     return;
   }

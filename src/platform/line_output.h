@@ -35,7 +35,7 @@ class LineOutput {
 
   std::string_view InternalName() const { return internalName_; }
   static constexpr std::size_t kNameBytes = kNameFieldBytes;
-  NameField nameField;   // the name the file is opened under (trailing spaces dropped)
+  NameField nameField;  // the name the file is opened under (trailing spaces dropped)
   FileStatus Status() const { return status_; }
   bool IsOpen() const { return fd_ >= 0; }
   int Descriptor() const { return fd_; }
@@ -158,16 +158,16 @@ class LineOutput {
   bool stalled_ = false;  // the stall limit ran out in the last flush
   bool (*giveUp_)(void*) = nullptr;
   void* giveUpContext_ = nullptr;
-  bool gaveUp_ = false;   // the last wait was given up by giveUp_
+  bool gaveUp_ = false;  // the last wait was given up by giveUp_
   // Waits up to ms (-1: for ever) for the output to take data, asking
   // giveUp_ on the way: poll()'s result, or -1 with gaveUp_ set.
   int WaitForOutput(int ms);
   // After a wait given up: only the rest of the line in progress stays.
   void KeepOnlyLineInProgress();
-  bool ordinaryFile_ = false;    // the output is an ordinary file
-  std::size_t fileOffset_ = 0;   // bytes of it written before buffer_[0]
-  bool mayReserve_ = false;      // ordinary, not appended to, on a file system that gives it back, no refusal yet
-  std::size_t reservedTo_ = 0;   // disk space set aside up to this offset
+  bool ordinaryFile_ = false;   // the output is an ordinary file
+  std::size_t fileOffset_ = 0;  // bytes of it written before buffer_[0]
+  bool mayReserve_ = false;     // ordinary, not appended to, on a file system that gives it back, no refusal yet
+  std::size_t reservedTo_ = 0;  // disk space set aside up to this offset
   char lineEndBytes_[2] = {0, 0};
   std::size_t lineEndLength_ = 0;   // 0: the framing's line end not known
   std::size_t wholeLinesSent_ = 0;  // bytes out up to the last whole line known

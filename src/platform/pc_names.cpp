@@ -151,8 +151,8 @@ ShownNames ShowNames(const std::vector<std::string>& names, bool utf8Screen) {
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
 
   // Names shown as they are come first: an alias makes way for them.
-  std::unordered_set<std::string> exact;   // shown names, byte for byte
-  std::unordered_set<std::string> taken;   // every shown name, ignoring case
+  std::unordered_set<std::string> exact;  // shown names, byte for byte
+  std::unordered_set<std::string> taken;  // every shown name, ignoring case
   for (std::size_t i : order) {
     ShownName shown;
     if (!ShowAsItIs(names[i], utf8Screen, shown)) {

@@ -77,7 +77,8 @@ static inline uint64_t BelowSpace64(const unsigned char* p) {
   auto block = [&](int i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
     // b - 0x1F, stopping at 0, is 0 exactly when b is below 0x20 (unsigned).
-    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, spaceLess1), zero))));
+    return static_cast<uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, spaceLess1), zero))));
   };
   return block(0) | block(1) << 16 | block(2) << 32 | block(3) << 48;
 }
@@ -90,8 +91,10 @@ static inline uint64_t BelowSpace64(const unsigned char* p) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-  const uint32_t lowBits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(low, spaceLess1), zero)));
-  const uint32_t highBits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(high, spaceLess1), zero)));
+  const uint32_t lowBits =
+      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(low, spaceLess1), zero)));
+  const uint32_t highBits =
+      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(high, spaceLess1), zero)));
   return static_cast<uint64_t>(lowBits) | static_cast<uint64_t>(highBits) << 32;
 }
 
@@ -163,10 +166,9 @@ static void MarkLineFeedsSse2(const unsigned char* data, std::size_t n, uint64_t
 // taken from them, not from what this line holds: reading one line then
 // need not wait for the one before it.
 template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const void*), bool kMarked>
-[[gnu::always_inline]] static inline bool TakePlainLine(const unsigned char* buffer, std::size_t& pos,
-                                                        std::size_t len, std::size_t width, char* record,
-                                                        std::size_t keep, std::size_t& length,
-                                                        const uint64_t* feeds) {
+[[gnu::always_inline]] static inline bool TakePlainLine(const unsigned char* buffer, std::size_t& pos, std::size_t len,
+                                                        std::size_t width, char* record, std::size_t keep,
+                                                        std::size_t& length, const uint64_t* feeds) {
   // The first line feed in the 128 bytes from pos.
   std::size_t feed = 0;
   if constexpr (kMarked) {
@@ -175,7 +177,7 @@ template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const
     // Two words from bit s on (the shift in two steps stays below 64).
     const uint64_t low = at[0] >> s | at[1] << 1 << (63 - s);
     const uint64_t high = at[1] >> s | at[2] << 1 << (63 - s);
-    if ((low | high) == 0) return false;   // a long line: read on its own
+    if ((low | high) == 0) return false;  // a long line: read on its own
     const unsigned inLow = LowestBit(low | uint64_t{1} << 63);
     const unsigned inHigh = 64 + LowestBit(high | uint64_t{1} << 63);
     const unsigned none = 0u - static_cast<unsigned>(low == 0);
@@ -256,16 +258,11 @@ template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const
     if (col < keep) _mm_storeu_si128(reinterpret_cast<__m128i*>(record + col), spaces);
     col = std::min((col / 8 + 1) * 8, width);
     text = end + 1;
-    if (end < 64)
-      first &= first - 1;   // its bit was the lowest
-    else
-      second &= second - 1;
-    if (first != 0)
-      end = LowestBit(first);
-    else if (second != 0)
-      end = 64 + LowestBit(second);
-    else
-      return false;
+    if (end < 64) first &= first - 1;  // its bit was the lowest
+    else second &= second - 1;
+    if (first != 0) end = LowestBit(first);
+    else if (second != 0) end = 64 + LowestBit(second);
+    else return false;
   }
 
   // LF or CR LF, from both bytes as one value and with one test: one line
@@ -283,10 +280,8 @@ template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const
   length = col + n;
   // With the feeds marked, next is feed + 1: the line ends at its first
   // line feed, every control byte before that having been a tab or the CR.
-  if constexpr (kMarked)
-    pos += feed + 1;
-  else
-    pos += next;
+  if constexpr (kMarked) pos += feed + 1;
+  else pos += next;
   return true;
 }
 
@@ -294,10 +289,10 @@ template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const
 // and without the marked line feeds.
 template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const void*), bool kMarked>
 [[gnu::always_inline]] static inline std::size_t TakePlainLines(const unsigned char* buffer, std::size_t& pos,
-                                                               std::size_t len, std::size_t width, char* first,
-                                                               std::size_t stride, std::size_t count,
-                                                               std::size_t keep, uint16_t* lengths,
-                                                               std::size_t& length, const uint64_t* feeds) {
+                                                                std::size_t len, std::size_t width, char* first,
+                                                                std::size_t stride, std::size_t count, std::size_t keep,
+                                                                uint16_t* lengths, std::size_t& length,
+                                                                const uint64_t* feeds) {
   // Locals, not the callers' places: stores into the records may alias
   // those, which would then go through memory for every line.
   std::size_t at = pos;
@@ -311,10 +306,9 @@ template <uint64_t (*Below64)(const unsigned char*), void (*Copy32)(char*, const
   return n;
 }
 
-static std::size_t TakePlainLinesSse2(const unsigned char* buffer, std::size_t& pos, std::size_t len,
-                                      std::size_t width, char* first, std::size_t stride, std::size_t count,
-                                      std::size_t keep, uint16_t* lengths, std::size_t& length,
-                                      const uint64_t* feeds) {
+static std::size_t TakePlainLinesSse2(const unsigned char* buffer, std::size_t& pos, std::size_t len, std::size_t width,
+                                      char* first, std::size_t stride, std::size_t count, std::size_t keep,
+                                      uint16_t* lengths, std::size_t& length, const uint64_t* feeds) {
   if (feeds != nullptr)
     return TakePlainLines<BelowSpace64, Copy32, true>(buffer, pos, len, width, first, stride, count, keep, lengths,
                                                       length, feeds);
@@ -324,9 +318,9 @@ static std::size_t TakePlainLinesSse2(const unsigned char* buffer, std::size_t& 
 #if defined(DOVRIN_SCAN_AVX2)
 [[gnu::target("avx2")]] static std::size_t TakePlainLinesAvx2(const unsigned char* buffer, std::size_t& pos,
                                                               std::size_t len, std::size_t width, char* first,
-                                                              std::size_t stride, std::size_t count,
-                                                              std::size_t keep, uint16_t* lengths,
-                                                              std::size_t& length, const uint64_t* feeds) {
+                                                              std::size_t stride, std::size_t count, std::size_t keep,
+                                                              uint16_t* lengths, std::size_t& length,
+                                                              const uint64_t* feeds) {
   if (feeds != nullptr)
     return TakePlainLines<BelowSpace64Avx2, Copy32Avx2, true>(buffer, pos, len, width, first, stride, count, keep,
                                                               lengths, length, feeds);
@@ -360,12 +354,9 @@ ScanKernel ProcessorKernel() {
 
 const char* ScanKernelName(ScanKernel kernel) {
   switch (kernel) {
-    case ScanKernel::kSse2:
-      return "sse2";
-    case ScanKernel::kAvx2:
-      return "avx2";
-    case ScanKernel::kGeneric:
-      break;
+    case ScanKernel::kSse2: return "sse2";
+    case ScanKernel::kAvx2: return "avx2";
+    case ScanKernel::kGeneric: break;
   }
   return "generic";
 }
@@ -400,15 +391,12 @@ const PlainLineKernel& PlainLineKernelOf(ScanKernel kernel) {
 #endif
   switch (AvailableScanKernel(kernel)) {
 #if defined(DOVRIN_SCAN_AVX2)
-    case ScanKernel::kAvx2:
-      return kAvx2;
+    case ScanKernel::kAvx2: return kAvx2;
 #endif
 #if defined(DOVRIN_SCAN_SSE2)
-    case ScanKernel::kSse2:
-      return kSse2;
+    case ScanKernel::kSse2: return kSse2;
 #endif
-    default:
-      return kGeneric;
+    default: return kGeneric;
   }
 }
 

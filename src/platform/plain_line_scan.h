@@ -11,9 +11,9 @@ namespace dovrin {
 
 // Ordered from the least to the most the processor must have.
 enum class ScanKernel : uint8_t {
-  kGeneric,   // no quick reading: every line goes through the general reader
-  kSse2,      // 16 bytes compared at once
-  kAvx2,      // 32 bytes compared and copied at once
+  kGeneric,  // no quick reading: every line goes through the general reader
+  kSse2,     // 16 bytes compared at once
+  kAvx2,     // 32 bytes compared and copied at once
 };
 
 // "generic", "sse2", "avx2".
@@ -56,8 +56,8 @@ struct PlainLineKernel {
   // whose line feed is not within 128 bytes is left to the general reader
   // too. The generic kernel takes no line.
   std::size_t (*takePlainLines)(const unsigned char* buffer, std::size_t& pos, std::size_t len, std::size_t width,
-                                char* first, std::size_t stride, std::size_t count, std::size_t keep,
-                                uint16_t* lengths, std::size_t& lastLength, const uint64_t* feeds);
+                                char* first, std::size_t stride, std::size_t count, std::size_t keep, uint16_t* lengths,
+                                std::size_t& lastLength, const uint64_t* feeds);
 };
 
 // The functions of kernel, or of the best the processor has when it lacks it.

@@ -342,8 +342,7 @@ void TerminalConsole::Clear(uint8_t character, uint8_t attribute) {
   // reverse do not reach erased cells, so on a monochrome terminal those
   // cells stay unknown, and a clear to anything but a blank is drawn.
   const MonochromeLook look = MonochromeFor(attribute);
-  const bool erasedLooksRight =
-      traits_.kind == DisplayKind::Colour || (!look.underline && !look.reverse);
+  const bool erasedLooksRight = traits_.kind == DisplayKind::Colour || (!look.underline && !look.reverse);
   const bool blank = character == ' ' || character == 0x00 || character == 0xFF;
   const int rows = DrawRows();
   const int columns = DrawColumns();

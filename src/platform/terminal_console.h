@@ -53,7 +53,7 @@ class TerminalConsole : public Console {
  protected:
   // Where the bytes go, where the size comes from, and how a size change is
   // noticed: the terminal session, or a test's stand-ins.
-  virtual bool TakeTerminal();   // the session; false without a terminal
+  virtual bool TakeTerminal();  // the session; false without a terminal
   // False when the terminal did not take the bytes.
   virtual bool Send(const std::string& bytes);
   virtual void QuerySize(int& rows, int& columns);
@@ -64,7 +64,7 @@ class TerminalConsole : public Console {
   struct Cell {
     uint8_t character = 0;
     uint8_t attribute = 0;
-    bool known = false;   // the terminal is known to show this cell
+    bool known = false;  // the terminal is known to show this cell
   };
 
   void ReadSize();
@@ -91,12 +91,12 @@ class TerminalConsole : public Console {
   int terminalRows_ = 25;
   int terminalColumns_ = 80;
   unsigned sizeGeneration_ = 0;
-  int attribute_ = -1;        // the terminal's current SGR as a PC attribute, -1 unknown
-  int physicalRow_ = -1;      // the terminal's cursor, -1 unknown
+  int attribute_ = -1;    // the terminal's current SGR as a PC attribute, -1 unknown
+  int physicalRow_ = -1;  // the terminal's cursor, -1 unknown
   int physicalColumn_ = -1;
-  int cursorRow_ = 0;         // where the handler wants it
+  int cursorRow_ = 0;  // where the handler wants it
   int cursorColumn_ = 0;
-  int cursorStyle_ = -1;      // DECSCUSR last sent, -1 none
+  int cursorStyle_ = -1;  // DECSCUSR last sent, -1 none
   bool noticeShown_ = false;
   bool started_ = false;
 };

@@ -65,8 +65,7 @@ DecoderSettings SettingsFromEnvironment() {
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard()
-    : decoder_(SettingsFromEnvironment()), escDelay_(EscDelayFromEnvironment()) {
+TerminalKeyboard::TerminalKeyboard() : decoder_(SettingsFromEnvironment()), escDelay_(EscDelayFromEnvironment()) {
   terminal::SetKeyboardModes(kModesOn, kModesOff);
 }
 
@@ -81,16 +80,15 @@ void TerminalKeyboard::ProbeOnce() {
   // Raw mode leaves the erase character as the user had it.
   DecoderSettings settings = decoder_.Settings();
   termios modes{};
-  if (tcgetattr(fd, &modes) == 0 && modes.c_cc[VERASE] != _POSIX_VDISABLE) {
-    settings.erase = modes.c_cc[VERASE];
-  }
+  if (tcgetattr(fd, &modes) == 0 && modes.c_cc[VERASE] != _POSIX_VDISABLE) { settings.erase = modes.c_cc[VERASE]; }
   decoder_ = KeyDecoder(settings);
 
   if (!terminal::WriteScreen(kKittyQuery, std::strlen(kKittyQuery))) return;
   // Keys typed meanwhile stay in the decoder and are taken later.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
   while (!decoder_.DeviceAttributesAnswered()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd in{fd, POLLIN, 0};
     const int r = poll(&in, 1, static_cast<int>(left.count()));
@@ -120,12 +118,12 @@ bool TerminalKeyboard::NextEvent(KeyEvent& event, int timeoutMs) {
     const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
     const int r = poll(fds, count, partial ? escDelay_ : timeoutMs);
     if (r < 0) {
-      if (errno == EINTR) continue;   // a signal; a resize shows on the wake-up descriptor
+      if (errno == EINTR) continue;  // a signal; a resize shows on the wake-up descriptor
       return false;
     }
     if (r == 0) {
       if (!partial) return false;
-      decoder_.Expire();   // nothing followed in time
+      decoder_.Expire();  // nothing followed in time
       continue;
     }
     if (count == 2 && (fds[1].revents & POLLIN)) {

@@ -38,7 +38,7 @@ class TerminalKeyboard : public Keyboard {
   bool NextEvent(KeyEvent& event, int timeoutMs);
 
   KeyDecoder decoder_;
-  std::vector<KeyEvent> waiting_;   // decoded but not yet taken
+  std::vector<KeyEvent> waiting_;  // decoded but not yet taken
   int escDelay_ = 25;
   bool probed_ = false;
   bool endOfInput_ = false;

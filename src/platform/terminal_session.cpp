@@ -160,8 +160,7 @@ void SetModesAnywhere(const struct termios& modes) {
   sigemptyset(&set);
   sigaddset(&set, SIGTTOU);
   sigprocmask(SIG_BLOCK, &set, &previous);
-  while (tcsetattr(inputFd, TCSANOW, &modes) < 0 && errno == EINTR) {
-  }
+  while (tcsetattr(inputFd, TCSANOW, &modes) < 0 && errno == EINTR) {}
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
@@ -187,8 +186,7 @@ void Leave() {
 // Take the terminal; async-signal-safe.
 void Enter() {
   if (!haveTerminal || active || ended) return;
-  while (tcsetattr(inputFd, TCSANOW, &rawModes) < 0 && errno == EINTR) {
-  }
+  while (tcsetattr(inputFd, TCSANOW, &rawModes) < 0 && errno == EINTR) {}
   // Writes wait in poll(), where the ending signals get in; Leave puts
   // the flags back.
   fcntl(inputFd, F_SETFL, savedInputFlags | O_NONBLOCK);
@@ -299,9 +297,7 @@ void Install(int signal, void (*handler)(int), bool keepIgnored, int extraFlags)
   sigaddset(&action.sa_mask, SIGTSTP);
   sigaddset(&action.sa_mask, SIGWINCH);
   action.sa_flags = SA_RESTART | extraFlags;
-  if (savedActionCount < 16) {
-    savedActions[savedActionCount++] = {signal, previous, true};
-  }
+  if (savedActionCount < 16) { savedActions[savedActionCount++] = {signal, previous, true}; }
   sigaction(signal, &action, nullptr);
 }
 
@@ -394,8 +390,7 @@ bool TakeRepaintRequest() {
   SignalBlock block;
   if (wakePipe[0] >= 0) {
     char drain[64];
-    while (read(wakePipe[0], drain, sizeof drain) > 0) {
-    }
+    while (read(wakePipe[0], drain, sizeof drain) > 0) {}
   }
   const bool requested = repaintRequested != 0;
   repaintRequested = 0;
@@ -437,8 +432,7 @@ void EnterTerminal() {
     sigemptyset(&set);
     sigaddset(&set, SIGTTOU);
     sigprocmask(SIG_BLOCK, &set, &previous);
-    while (tcsetpgrp(inputFd, getpgrp()) < 0 && errno == EINTR) {
-    }
+    while (tcsetpgrp(inputFd, getpgrp()) < 0 && errno == EINTR) {}
     sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
   Enter();

@@ -73,13 +73,12 @@ inline void Copy16(unsigned char* to, const unsigned char* from) {
 // before anything else (a longer sequence, an invalid one, a letter cut
 // by the 64 bytes' end) and near the end of the data; reads up to 16
 // bytes past n.
-void TakeChunks(const CharacterToByte& set, unsigned char* data, std::size_t& inAt, std::size_t n,
-                std::size_t& outAt) {
+void TakeChunks(const CharacterToByte& set, unsigned char* data, std::size_t& inAt, std::size_t n, std::size_t& outAt) {
   std::size_t in = inAt, out = outAt;
   while (in + 64 <= n) {
     uint64_t high = 0;
     for (unsigned k = 0; k < 8; ++k) high |= static_cast<uint64_t>(HighBitsOf8(Load8(data + in + 8 * k))) << (8 * k);
-    std::size_t taken = 0;   // bytes of the 64 done
+    std::size_t taken = 0;  // bytes of the 64 done
     bool stopped = false;
     while (high != 0) {
       const std::size_t k = static_cast<std::size_t>(__builtin_ctzll(high));
@@ -214,7 +213,7 @@ std::size_t Utf8ToSetBytes::Convert(unsigned char* data, std::size_t n, bool goe
     } else if (goesOn && n < 3 && std::memcmp(data, "\xEF\xBB\xBF", n) == 0) {
       std::memcpy(carry_, data, n);
       carryLength_ = n;
-      return 0;   // too little to tell yet; atStart_ stays
+      return 0;  // too little to tell yet; atStart_ stays
     } else {
       atStart_ = false;
     }
@@ -266,7 +265,7 @@ std::size_t Utf8ToSetBytes::Convert(unsigned char* data, std::size_t n, bool goe
       std::memcpy(carry_, data + in, carryLength_);
       break;
     } else {
-      data[out++] = b;   // not UTF-8: the byte as it stands
+      data[out++] = b;  // not UTF-8: the byte as it stands
       ++in;
     }
   }

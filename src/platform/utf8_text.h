@@ -23,9 +23,9 @@
 namespace dovrin {
 
 enum class TextMode : uint8_t {
-  kAuto,    // UTF-8 when the start of the file says so, else bytes
+  kAuto,  // UTF-8 when the start of the file says so, else bytes
   kUtf8,
-  kBytes,   // every byte as it stands
+  kBytes,  // every byte as it stands
 };
 
 // The mode DOVRIN_TEXT names: "auto", "utf-8" or "bytes" in any case;

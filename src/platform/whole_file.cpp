@@ -91,9 +91,7 @@ bool MakeWhereNoneIs(const char* name, const void* bytes, std::size_t length) {
 bool OverwriteOwn(const char* name, const void* bytes, std::size_t length, bool cut) {
   // O_NONBLOCK: a FIFO at the name cannot make the program wait.
   int fd;
-  do {
-    fd = open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  do { fd = open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno == ENOENT && MakeWhereNoneIs(name, bytes, length);
   struct stat st;
   const bool usable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1;

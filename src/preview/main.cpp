@@ -31,8 +31,8 @@ void Say(const std::string& text) { std::fprintf(stderr, "dovrin-preview: %s\n",
 
 void ReportSkipped(const PclInterpreter& interpreter, const PageModel& model) {
   for (const auto& [name, count] : interpreter.Skipped())
-    Say("skipped " + name + (count == 1 ? " (once)" : " (" + std::to_string(count) + " times)") +
-        ": " + interpreter.SkipReason(name));
+    Say("skipped " + name + (count == 1 ? " (once)" : " (" + std::to_string(count) + " times)") + ": " +
+        interpreter.SkipReason(name));
   if (interpreter.MalformedCount())
     Say("skipped " + std::to_string(interpreter.MalformedCount()) + " malformed escape sequence(s)");
   if (model.Copies() > 1)
@@ -91,8 +91,7 @@ int Run(const PreviewOptions& options) {
   if (limited)
     Say("stopped at the page limit of " + std::to_string(options.maxPages) +
         " pages (--max-pages); the rest of the stream is not rendered");
-  else if (status == 0 && !parser.AtRest())
-    Say("the stream ends inside an escape sequence; rendered up to there");
+  else if (status == 0 && !parser.AtRest()) Say("the stream ends inside an escape sequence; rendered up to there");
   model.EndOfStream();
   if (!renderer.Finish(error)) {
     Say(error);

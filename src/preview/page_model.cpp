@@ -48,7 +48,7 @@ double ShadingInk(int percent) {
     int upTo;
     double ink;
   };
-  constexpr Level kLevels[] = {{0, 0}, {2, 0.02}, {10, 0.10}, {20, 0.15}, {35, 0.30},
+  constexpr Level kLevels[] = {{0, 0},     {2, 0.02},  {10, 0.10}, {20, 0.15}, {35, 0.30},
                                {55, 0.45}, {80, 0.70}, {99, 0.90}, {100, 1}};
   for (const Level& l : kLevels)
     if (percent <= l.upTo) return l.ink;
@@ -72,10 +72,8 @@ struct PaperEntry {
   double landscapeWidth, landscapeOffset;
 };
 constexpr PaperEntry kPapers[] = {
-    {Paper::kExecutive, 1, 2175, 3150, 2025, 75, 3030, 60},
-    {Paper::kLetter, 2, 2550, 3300, 2400, 75, 3180, 60},
-    {Paper::kLegal, 3, 2550, 4200, 2400, 75, 4080, 60},
-    {Paper::kA5, 25, 1748, 2480, 1606, 71, 2362, 59},
+    {Paper::kExecutive, 1, 2175, 3150, 2025, 75, 3030, 60}, {Paper::kLetter, 2, 2550, 3300, 2400, 75, 3180, 60},
+    {Paper::kLegal, 3, 2550, 4200, 2400, 75, 4080, 60},     {Paper::kA5, 25, 1748, 2480, 1606, 71, 2362, 59},
     {Paper::kA4, 26, 2480, 3507, 2338, 71, 3389, 59},
 };
 
@@ -206,8 +204,19 @@ void PageModel::Reset() {
 }
 
 PrintEnvironment PageModel::Environment() const {
-  return PrintEnvironment{font_, vmi_, hmi_, leftMargin_, rightMargin_, lineTermination_, underline_, wrap_,
-                          unitOfMeasure_, rectangleWidth_, rectangleHeight_, areaFillId_, rasterResolution_,
+  return PrintEnvironment{font_,
+                          vmi_,
+                          hmi_,
+                          leftMargin_,
+                          rightMargin_,
+                          lineTermination_,
+                          underline_,
+                          wrap_,
+                          unitOfMeasure_,
+                          rectangleWidth_,
+                          rectangleHeight_,
+                          areaFillId_,
+                          rasterResolution_,
                           static_cast<int>(compression_)};
 }
 
@@ -672,8 +681,7 @@ void PageModel::TransferRasterRow(const std::uint8_t* data, std::size_t size) {
     std::copy(seedRow_.begin(), seedRow_.end(), row);
     // Dots past the row's width in its last byte are not printed.
     if (rowDots_ % 8) row[rowBytes_ - 1] &= static_cast<std::uint8_t>(0xFF << (8 - rowDots_ % 8));
-    if (!stripInked_)
-      stripInked_ = std::any_of(row, row + rowBytes_, [](std::uint8_t b) { return b != 0; });
+    if (!stripInked_) stripInked_ = std::any_of(row, row + rowBytes_, [](std::uint8_t b) { return b != 0; });
     ++stripRows_;
   }
   rasterTop_ += dot;

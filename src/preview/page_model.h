@@ -44,20 +44,20 @@ struct PageFrame {
 constexpr int kLinePrinterTypeface = 0;
 
 struct FontSelection {
-  double pitch = 10;    // characters per inch
-  double height = 12;   // points
-  int style = 0;        // 0 upright; odd posture values italic
-  int weight = 0;       // 0 medium; 1 to 7 bolder, negative lighter
-  int spacing = 0;      // 0 fixed pitch, 1 proportional
-  int typeface = 3;     // Courier
+  double pitch = 10;   // characters per inch
+  double height = 12;  // points
+  int style = 0;       // 0 upright; odd posture values italic
+  int weight = 0;      // 0 medium; 1 to 7 bolder, negative lighter
+  int spacing = 0;     // 0 fixed pitch, 1 proportional
+  int typeface = 3;    // Courier
   bool Italic() const { return style % 4 != 0; }
   bool Bold() const { return weight >= 1; }
   bool operator==(const FontSelection&) const = default;
 };
 
 struct PlacedCharacter {
-  double x = 0;  // left edge of the character cell
-  double y = 0;  // baseline
+  double x = 0;       // left edge of the character cell
+  double y = 0;       // baseline
   char32_t code = 0;  // ' ' for a space that is only underlined
   double hmi = 0;     // width of the cell
   FontSelection font;
@@ -84,7 +84,7 @@ struct RasterStrip {
   double dotSize = 0;  // 1/resolution inch
   int width = 0;       // dots a row
   int rows = 0;
-  int stride = 0;      // bytes a row
+  int stride = 0;  // bytes a row
   const std::uint8_t* bits = nullptr;
 };
 
@@ -136,7 +136,7 @@ class PageModel {
   void PrintCharacter(char32_t code);
   void Space();
 
-  void Reset();                        // printer reset
+  void Reset();  // printer reset
   // The cursor position stack (push and pop).
   void PushCursor();
   void PopCursor();
@@ -263,10 +263,10 @@ class PageModel {
   bool rasterActive_ = false;
   int activeResolution_ = 75;
   double rasterLeft_ = 0;
-  double rasterTop_ = 0;   // top of the next row
-  int rasterWidth_ = 0;    // dots a row asked for; 0: to the page's right edge
-  int rasterHeight_ = 0;   // rows asked for; 0: no limit
-  int rowDots_ = 0;        // dots a row of the current graphics
+  double rasterTop_ = 0;  // top of the next row
+  int rasterWidth_ = 0;   // dots a row asked for; 0: to the page's right edge
+  int rasterHeight_ = 0;  // rows asked for; 0: no limit
+  int rowDots_ = 0;       // dots a row of the current graphics
   int rowBytes_ = 0;
   int rowsPlaced_ = 0;
   RasterCompression compression_ = RasterCompression::kUnencoded;

@@ -128,8 +128,9 @@ bool FontFaces::Load(std::string& error) {
     }
   }
   if (family_.empty()) {
-    error = "none of the fonts Nimbus Mono PS, Liberation Mono and DejaVu Sans Mono is installed "
-            "(Debian packages fonts-urw-base35, fonts-liberation, fonts-dejavu-core)";
+    error =
+        "none of the fonts Nimbus Mono PS, Liberation Mono and DejaVu Sans Mono is installed "
+        "(Debian packages fonts-urw-base35, fonts-liberation, fonts-dejavu-core)";
     return false;
   }
   // The advance of a fixed-pitch face is the same for every character.
@@ -148,8 +149,7 @@ bool FontFaces::Load(std::string& error) {
 
 // --- output --------------------------------------------------------------
 
-PageRenderer::PageRenderer(const PreviewOptions& options, const FontFaces& fonts)
-    : options_(options), fonts_(fonts) {
+PageRenderer::PageRenderer(const PreviewOptions& options, const FontFaces& fonts) : options_(options), fonts_(fonts) {
   glyphs_.reserve(kBatchLimit);
   clusters_.reserve(kBatchLimit);
   text_.reserve(4 * kBatchLimit);
@@ -282,15 +282,13 @@ unsigned long PageRenderer::GlyphIndex(int face, char32_t code) {
   int count = 0;
   unsigned long index = 0;
   cairo_scaled_font_t* font = cairo_get_scaled_font(cr_);
-  if (cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count,
-                                       nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+  if (cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count, nullptr,
+                                       nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
       count == 1)
     index = glyphs[0].index;
   cairo_glyph_free(glyphs);
-  if (code < 256)
-    lowGlyphs_[face][code] = static_cast<std::uint32_t>(index + 1);
-  else
-    glyphCache_[face].emplace(code, index);
+  if (code < 256) lowGlyphs_[face][code] = static_cast<std::uint32_t>(index + 1);
+  else glyphCache_[face].emplace(code, index);
   return index;
 }
 

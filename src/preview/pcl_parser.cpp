@@ -129,8 +129,7 @@ void PclParser::Step(std::uint8_t b) {
       }
       return;
     case State::kText:
-    case State::kData:
-      return;  // handled in Feed
+    case State::kData: return;  // handled in Feed
   }
 }
 

@@ -21,7 +21,7 @@
 namespace dovrin::preview {
 
 struct PclValue {
-  double number = 0;     // clamped to the range a value field may hold
+  double number = 0;      // clamped to the range a value field may hold
   bool relative = false;  // written with a sign
 };
 

@@ -126,12 +126,8 @@ bool ParseArguments(const std::vector<std::string>& arguments, PreviewOptions& o
       continue;
     }
     switch (static_cast<Option>(w.option->id)) {
-      case Option::kHelp:
-        options.help = true;
-        return true;
-      case Option::kVersion:
-        options.version = true;
-        return true;
+      case Option::kHelp: options.help = true; return true;
+      case Option::kVersion: options.version = true; return true;
       case Option::kOutput:
         options.output = w.value;
         if (options.output.empty()) {

@@ -15,7 +15,7 @@ struct PreviewOptions {
   std::string output;  // a path, or "-" for standard output (PDF only)
   bool png = false;    // one PNG per page, named by `output` as a pattern
   Paper paper = Paper::kLetter;
-  double dpi = 100;    // PNG resolution
+  double dpi = 100;                 // PNG resolution
   int maxPages = kDefaultMaxPages;  // pages written at most
   bool help = false;
   bool version = false;

@@ -22,12 +22,12 @@ enum ControlNumber : int {
   kMarginPortraitTwo = 8,
   kMarginLandscapeOne = 9,
   kMarginLandscapeTwo = 10,
-  kSpacing6 = 11,   // spacing strings 11 to 13 follow lpiCode 1 to 3
-  kPitch10 = 14,    // pitch strings 14 to 16 follow cpiCode 1 to 3
+  kSpacing6 = 11,  // spacing strings 11 to 13 follow lpiCode 1 to 3
+  kPitch10 = 14,   // pitch strings 14 to 16 follow cpiCode 1 to 3
 };
 
-constexpr uint16_t kFewestRows = 2;    // rows 1 and 2 are always printed
-constexpr uint16_t kMostRows = 130;    // the page buffer's height
+constexpr uint16_t kFewestRows = 2;  // rows 1 and 2 are always printed
+constexpr uint16_t kMostRows = 130;  // the page buffer's height
 
 // "1" to "3" as 1 to 3; anything else 0.
 int DensityCode(const Text<1>& code) {
@@ -79,9 +79,8 @@ class LineBuilder {
 }  // namespace
 
 void PageSetup::Clear() {
-  for (Text<10>* field : {&resetOrFeed, &simplexString, &duplexString, &orientationString,
-                          &marginString, &headingSpacing, &headingPitch, &detailSpacing,
-                          &detailPitch})
+  for (Text<10>* field : {&resetOrFeed, &simplexString, &duplexString, &orientationString, &marginString,
+                          &headingSpacing, &headingPitch, &detailSpacing, &detailPitch})
     field->Blank();
   headingFontString.Blank();
   detailFontString.Blank();
@@ -144,9 +143,9 @@ int ComposeSetupLines(PrintContext& ctx, const Text<79>& headingLine, OutputLine
   int count;
   if (ctx.config.settings.HeadingOn()) {
     LineBuilder first(lines[0]);
-    for (const Text<10>* field : {&setup.resetOrFeed, &setup.simplexString, &setup.duplexString,
-                                  &setup.orientationString, &setup.headingSpacing,
-                                  &setup.headingPitch, &setup.marginString})
+    for (const Text<10>* field :
+         {&setup.resetOrFeed, &setup.simplexString, &setup.duplexString, &setup.orientationString,
+          &setup.headingSpacing, &setup.headingPitch, &setup.marginString})
       first.Append(field->UsedPart());
     first.Append(setup.headingFontString.UsedPart());
     first.Append(headingLine.View());
@@ -157,9 +156,9 @@ int ComposeSetupLines(PrintContext& ctx, const Text<79>& headingLine, OutputLine
     count = 2;
   } else {
     LineBuilder only(lines[0]);
-    for (const Text<10>* field : {&setup.resetOrFeed, &setup.simplexString, &setup.duplexString,
-                                  &setup.orientationString, &setup.detailSpacing,
-                                  &setup.detailPitch, &setup.marginString})
+    for (const Text<10>* field :
+         {&setup.resetOrFeed, &setup.simplexString, &setup.duplexString, &setup.orientationString, &setup.detailSpacing,
+          &setup.detailPitch, &setup.marginString})
       only.Append(field->UsedPart());
     only.Append(setup.detailFontString.UsedPart());
     count = 1;

@@ -47,7 +47,7 @@ std::size_t TextLength(const OutputLine& line) {
 void IgnoreSigpipe(PrintOutput& output) {
   struct sigaction current;
   if (::sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
-  struct sigaction ignore{};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   if (::sigaction(SIGPIPE, &ignore, nullptr) == 0) output.ignoringSigpipe = true;
@@ -55,7 +55,7 @@ void IgnoreSigpipe(PrintOutput& output) {
 
 void RestoreSigpipe(PrintOutput& output) {
   if (!output.ignoringSigpipe) return;
-  struct sigaction restore{};
+  struct sigaction restore {};
   restore.sa_handler = SIG_DFL;
   sigemptyset(&restore.sa_mask);
   ::sigaction(SIGPIPE, &restore, nullptr);
@@ -215,9 +215,7 @@ FileStatus PrepareOutput(PrintContext& ctx, std::string_view diskPath) {
   return status;
 }
 
-void WriteOutputLine(PrintContext& ctx, const OutputLine& line) {
-  WriteOutputText(ctx, line.c, TextLength(line));
-}
+void WriteOutputLine(PrintContext& ctx, const OutputLine& line) { WriteOutputText(ctx, line.c, TextLength(line)); }
 
 namespace {
 
@@ -395,8 +393,7 @@ void SendSpoolerJob(PrintContext& ctx) {
   if (output.child > 0)
     ended = EndPortProcess(output.child, output.childErrors, out.nameField.Trimmed(), true, output.reportFd,
                            output.childEnded ? &output.childStatus : nullptr);
-  else if (output.childErrors >= 0)
-    ::close(output.childErrors);
+  else if (output.childErrors >= 0) ::close(output.childErrors);
   const std::size_t n = FirstErrorLine(errors, line, sizeof line);
   if (errors >= 0) ::close(errors);
   output.child = -1;
@@ -458,11 +455,9 @@ void CloseOutput(PrintContext& ctx) {
     if (!closed.Ok()) output.RecordFailedWrite(closed);
   }
   if (output.child > 0)
-    EndPortProcess(output.child, output.childErrors, out.nameField.Trimmed(),
-                   output.kind == OutputKind::kSpooler, output.reportFd,
-                   output.childEnded ? &output.childStatus : nullptr);
-  else if (output.childErrors >= 0)
-    ::close(output.childErrors);
+    EndPortProcess(output.child, output.childErrors, out.nameField.Trimmed(), output.kind == OutputKind::kSpooler,
+                   output.reportFd, output.childEnded ? &output.childStatus : nullptr);
+  else if (output.childErrors >= 0) ::close(output.childErrors);
 
   // The last lines (the printer reset) and the close came after the last
   // file's report.

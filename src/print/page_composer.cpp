@@ -88,12 +88,11 @@ std::size_t RowText(const PrintEngine& engine, int16_t row) {
   for (uint64_t w; n >= 8; n -= 8) {
     std::memcpy(&w, c + n - 8, 8);
     if (w == kSpaces) continue;
-    const uint64_t x = w ^ kSpaces;   // a byte is 0 where w has a space
-    const uint64_t text = (((x & k7F) + k7F) | x) & ~k7F;   // its top bit where not
+    const uint64_t x = w ^ kSpaces;                        // a byte is 0 where w has a space
+    const uint64_t text = (((x & k7F) + k7F) | x) & ~k7F;  // its top bit where not
     if constexpr (std::endian::native == std::endian::little)
       return n - static_cast<std::size_t>(__builtin_clzll(text)) / 8;
-    else
-      return n - static_cast<std::size_t>(__builtin_ctzll(text)) / 8;
+    else return n - static_cast<std::size_t>(__builtin_ctzll(text)) / 8;
   }
   while (n > 0 && c[n - 1] == ' ') --n;
   return n;
@@ -209,7 +208,7 @@ void ReadPlainLinesIntoRows(PrintContext& ctx, const Placing& placing) {
 // Two columns: where the next line goes. Column 1 fills the rows first,
 // then column 2; a full page is printed first, as in one column.
 struct ColumnPlace {
-  int16_t row;   // 0-based
+  int16_t row;  // 0-based
   int16_t column;
 };
 ColumnPlace NextColumnPlace(PrintContext& ctx, const Placing& placing) {
@@ -316,8 +315,7 @@ bool IsTheOutputFile(const RunState& run, const LineOutput& output) {
   if (!output.IsOpen()) return false;
   struct stat in;
   struct stat out;
-  if (::fstat(run.textFile.Descriptor(), &in) != 0 || ::fstat(output.Descriptor(), &out) != 0)
-    return false;
+  if (::fstat(run.textFile.Descriptor(), &in) != 0 || ::fstat(output.Descriptor(), &out) != 0) return false;
   return S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
@@ -356,7 +354,7 @@ void CaptureHeadingDate(PrintEngine& engine, int year, int month, int day) {
 void ResetPagePosition(PrintEngine& engine) {
   engine.currentRow = 0;
   engine.setup.rowsPerPage = 0;
-  engine.setup.chosen = false;   // no previous file's spacing and rows to keep
+  engine.setup.chosen = false;  // no previous file's spacing and rows to keep
   engine.currentColumn = 1;
 }
 
@@ -376,7 +374,7 @@ void PrintOneFile(PrintContext& ctx) {
   // Opened as a PC user would find it: "letter.txt" finds LETTER.TXT. The
   // list and the heading keep the name as typed.
   const bool opened = text.OpenInputIgnoringCase().Ok();
-  if (opened && IsTheOutputFile(run, engine.output.file)) text.Close();   // refused as if it could not be opened
+  if (opened && IsTheOutputFile(run, engine.output.file)) text.Close();  // refused as if it could not be opened
   if (!opened || !text.IsOpen()) {
     // Whatever the cause, the user is asked for the name again.
     AddNotFoundFile(engine, listed);

@@ -8,7 +8,7 @@ namespace dovrin {
 struct PrintContext;
 struct PrintEngine;
 
-void CaptureHeadingDate(PrintEngine& engine);                 // today's date
+void CaptureHeadingDate(PrintEngine& engine);  // today's date
 void CaptureHeadingDate(PrintEngine& engine, int year, int month, int day);
 void ResetPagePosition(PrintEngine& engine);
 // Prints the file run.fileName names, or reports it not found.

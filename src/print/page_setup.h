@@ -40,7 +40,7 @@ struct PageSetup {
   Text<36> headingFontString;
   Text<36> detailFontString;
   uint16_t rowsPerPage = 0;
-  bool chosen = false;   // a file's spacing, pitch and rows have been set once
+  bool chosen = false;  // a file's spacing, pitch and rows have been set once
 
   PageSetup() { Clear(); }
   // Every string blank, no rows: the state before the first file of a run.

@@ -21,11 +21,11 @@ struct PrintContext;
 
 // What the output of the run is connected to; decides how it is closed.
 enum class OutputKind : uint8_t {
-  kNone,      // not open
-  kFile,      // a disk file, a device or a file path
-  kCommand,   // a "|command" run by the shell, the stream on its input
-  kSpooler,   // the print spooler's raw-job command, the stream on its input
-  kSocket,    // a raw TCP connection to a network printer
+  kNone,     // not open
+  kFile,     // a disk file, a device or a file path
+  kCommand,  // a "|command" run by the shell, the stream on its input
+  kSpooler,  // the print spooler's raw-job command, the stream on its input
+  kSocket,   // a raw TCP connection to a network printer
 };
 
 struct PrintOutput {
@@ -37,14 +37,14 @@ struct PrintOutput {
   // collects that process's error output (or -1).
   int child = -1;
   int childErrors = -1;
-  bool childEnded = false;   // child has ended (and been waited for)
-  int childStatus = 0;       // its wait status then
-  bool ignoringSigpipe = false;   // SIGPIPE was ignored for this output
+  bool childEnded = false;       // child has ended (and been waited for)
+  int childStatus = 0;           // its wait status then
+  bool ignoringSigpipe = false;  // SIGPIPE was ignored for this output
   // The spooler's queue ("" its default destination) while kind is
   // kSpooler: each printed file is a job of its own, started when the file
   // has opened and sent when it is done.
   const char* spoolerQueue = "";
-  FileStatus firstFailedWrite;   // first failed write since the last report
+  FileStatus firstFailedWrite;  // first failed write since the last report
   bool writeFailed = false;
   // The printer reset that ends the run has been written (also read and
   // set by the signal handler's way out).

@@ -10,28 +10,12 @@ namespace dovrin {
 namespace {
 
 constexpr const char* kControlFileHelp[22] = {
-    "CTL file Format is:",
-    "--------------------",
-    "Filename.Ext",
-    "followed by any of",
-    "the paramaters below",
-    "--------------------",
-    "NC=9  Number of Cols",
-    "      (9 = 1 or 2)",
-    "LPI=9 Line Per Inch",
-    "      (9 = 1,2 or 3)",
-    "CPI=9 Char Per Inch",
-    "      (9 = 1,2 or 3)",
-    "PH=X  Print Heading",
-    "      (X = Y or N)",
-    "DP=X  Duplex Print",
-    "      (X = Y or N)",
-    "HF=99 Heading Font",
-    "      (99 - Font #)",
-    "DF=99 Detail Font",
-    "      (99 - Font #)",
-    "END in Record will",
-    "    end DOVRIN",
+    "CTL file Format is:",  "--------------------", "Filename.Ext",         "followed by any of",
+    "the paramaters below", "--------------------", "NC=9  Number of Cols", "      (9 = 1 or 2)",
+    "LPI=9 Line Per Inch",  "      (9 = 1,2 or 3)", "CPI=9 Char Per Inch",  "      (9 = 1,2 or 3)",
+    "PH=X  Print Heading",  "      (X = Y or N)",   "DP=X  Duplex Print",   "      (X = Y or N)",
+    "HF=99 Heading Font",   "      (99 - Font #)",  "DF=99 Detail Font",    "      (99 - Font #)",
+    "END in Record will",   "    end DOVRIN",
 };
 
 constexpr std::string_view kNotFoundMark = "*NOT FND*";
@@ -60,9 +44,7 @@ void ResetPrintedFilesList(PrintEngine& engine) {
   for (int i = 0; i < 22; ++i) engine.printedFiles.entries[i].Assign(kControlFileHelp[i]);
 }
 
-void AddPrintedFile(PrintEngine& engine, const Text<30>& name) {
-  AddNewest(engine.printedFiles, name.View());
-}
+void AddPrintedFile(PrintEngine& engine, const Text<30>& name) { AddNewest(engine.printedFiles, name.View()); }
 
 void AddNotFoundFile(PrintEngine& engine, const Text<30>& name) {
   if (name.Trimmed().empty()) return;

@@ -42,14 +42,10 @@ struct BuiltInPort {
   const char* text;
 };
 constexpr BuiltInPort kBuiltInPorts[] = {
-    {"PRN", PortTarget::Kind::kSpooler, ""},
-    {"LPT1", PortTarget::Kind::kSpooler, ""},
-    {"LPT2", PortTarget::Kind::kDevice, "/dev/lp1"},
-    {"LPT3", PortTarget::Kind::kDevice, "/dev/lp2"},
-    {"COM1", PortTarget::Kind::kDevice, "/dev/ttyS0"},
-    {"COM2", PortTarget::Kind::kDevice, "/dev/ttyS1"},
-    {"COM3", PortTarget::Kind::kDevice, "/dev/ttyS2"},
-    {"COM4", PortTarget::Kind::kDevice, "/dev/ttyS3"},
+    {"PRN", PortTarget::Kind::kSpooler, ""},           {"LPT1", PortTarget::Kind::kSpooler, ""},
+    {"LPT2", PortTarget::Kind::kDevice, "/dev/lp1"},   {"LPT3", PortTarget::Kind::kDevice, "/dev/lp2"},
+    {"COM1", PortTarget::Kind::kDevice, "/dev/ttyS0"}, {"COM2", PortTarget::Kind::kDevice, "/dev/ttyS1"},
+    {"COM3", PortTarget::Kind::kDevice, "/dev/ttyS2"}, {"COM4", PortTarget::Kind::kDevice, "/dev/ttyS3"},
 };
 
 char UpperCase(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
@@ -87,8 +83,7 @@ long MillisecondsSince(const timespec& start) {
 
 void SleepMilliseconds(long ms) {
   timespec t{ms / 1000, (ms % 1000) * 1000000L};
-  while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
-  }
+  while (::nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
 // ---- Devices and file paths -------------------------------------------------
@@ -114,8 +109,7 @@ int MakeErrorCapture() {
   int fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
   char name[512];
-  if (std::snprintf(name, sizeof name, "%s/dovrin-errors-XXXXXX", dir) >= static_cast<int>(sizeof name))
-    return -1;
+  if (std::snprintf(name, sizeof name, "%s/dovrin-errors-XXXXXX", dir) >= static_cast<int>(sizeof name)) return -1;
   fd = ::mkostemp(name, O_CLOEXEC);
   if (fd >= 0) ::unlink(name);
   return fd;
@@ -188,15 +182,12 @@ FileStatus StartWithInput(const char* const argv[], PortConnection& connection) 
   // The report pipe closes unread when the exec succeeds.
   int execError = 0;
   ssize_t got;
-  do {
-    got = ::read(report[0], &execError, sizeof execError);
-  } while (got < 0 && errno == EINTR);
+  do { got = ::read(report[0], &execError, sizeof execError); } while (got < 0 && errno == EINTR);
   ::close(report[0]);
   if (got == static_cast<ssize_t>(sizeof execError)) {
     ::close(stream[1]);
     if (errors >= 0) ::close(errors);
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
     return Refused(execError);
   }
   connection.fd = stream[1];
@@ -209,8 +200,7 @@ FileStatus StartWithInput(const char* const argv[], PortConnection& connection) 
 
 // Connects one address within the timeout; the error number, or 0.
 int ConnectWithin(const addrinfo& address, int timeoutMs, int& fdOut) {
-  const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                          address.ai_protocol);
+  const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
   if (fd < 0) return errno;
   int error = 0;
   if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
@@ -218,9 +208,7 @@ int ConnectWithin(const addrinfo& address, int timeoutMs, int& fdOut) {
     if (error == EINPROGRESS) {
       pollfd p{fd, POLLOUT, 0};
       int ready;
-      do {
-        ready = ::poll(&p, 1, timeoutMs);
-      } while (ready < 0 && errno == EINTR);
+      do { ready = ::poll(&p, 1, timeoutMs); } while (ready < 0 && errno == EINTR);
       if (ready == 0) {
         error = ETIMEDOUT;
       } else {
@@ -354,10 +342,8 @@ PortTarget ResolvePrinterPort(std::string_view portName) {
 FileStatus OpenPort(const PortTarget& target, PortConnection& connection) {
   connection = PortConnection{};
   switch (target.kind) {
-    case PortTarget::Kind::kPath:
-      return OpenDevice(target.text, true, connection);
-    case PortTarget::Kind::kDevice:
-      return OpenDevice(target.text, false, connection);
+    case PortTarget::Kind::kPath: return OpenDevice(target.text, true, connection);
+    case PortTarget::Kind::kDevice: return OpenDevice(target.text, false, connection);
     case PortTarget::Kind::kCommand: {
       const char* const argv[] = {kShell, "-c", target.text, nullptr};
       return StartWithInput(argv, connection);
@@ -365,10 +351,8 @@ FileStatus OpenPort(const PortTarget& target, PortConnection& connection) {
     case PortTarget::Kind::kSpooler:
       // Its jobs are started file by file (StartSpoolerJob).
       return FindSpooler();
-    case PortTarget::Kind::kSocket:
-      return ConnectSocket(target.text, connection);
-    case PortTarget::Kind::kNone:
-      break;
+    case PortTarget::Kind::kSocket: return ConnectSocket(target.text, connection);
+    case PortTarget::Kind::kNone: break;
   }
   return Refused(ENODEV);
 }
@@ -497,19 +481,21 @@ bool EndPortProcess(int child, int childErrors, std::string_view portName, bool 
   char message[200];
   int n = 0;
   if (waitError != 0) {
-    n = std::snprintf(message, sizeof message, "DOVRIN: %s for %.*s could not be waited for: %s\n", what,
-                      nameLength, portName.data(), std::strerror(waitError));
+    n = std::snprintf(message, sizeof message, "DOVRIN: %s for %.*s could not be waited for: %s\n", what, nameLength,
+                      portName.data(), std::strerror(waitError));
   } else if (!ended) {
-    n = std::snprintf(message, sizeof message, "DOVRIN: %s for %.*s is still running; it was left to finish\n",
-                      what, nameLength, portName.data());
+    n = std::snprintf(message, sizeof message, "DOVRIN: %s for %.*s is still running; it was left to finish\n", what,
+                      nameLength, portName.data());
   } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-    n = std::snprintf(message, sizeof message, "DOVRIN: %s for %.*s ended with exit status %d\n", what,
-                      nameLength, portName.data(), WEXITSTATUS(status));
+    n = std::snprintf(message, sizeof message, "DOVRIN: %s for %.*s ended with exit status %d\n", what, nameLength,
+                      portName.data(), WEXITSTATUS(status));
   } else if (WIFSIGNALED(status)) {
-    n = std::snprintf(message, sizeof message, "DOVRIN: %s for %.*s was ended by signal %d\n", what,
-                      nameLength, portName.data(), WTERMSIG(status));
+    n = std::snprintf(message, sizeof message, "DOVRIN: %s for %.*s was ended by signal %d\n", what, nameLength,
+                      portName.data(), WTERMSIG(status));
   }
-  if (n > 0) WriteAll(reportFd, message, static_cast<std::size_t>(n < static_cast<int>(sizeof message) ? n : sizeof message - 1));
+  if (n > 0)
+    WriteAll(reportFd, message,
+             static_cast<std::size_t>(n < static_cast<int>(sizeof message) ? n : sizeof message - 1));
   return n == 0 && ended;
 }
 

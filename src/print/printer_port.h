@@ -14,15 +14,15 @@ namespace dovrin {
 
 struct PortTarget {
   enum class Kind {
-    kNone,      // the name cannot be opened
-    kPath,      // a device or file, opened for writing
-    kDevice,    // a built-in device: opened, never created
-    kCommand,   // text is a shell command that takes the stream on its input
-    kSocket,    // text is HOST:PORT of a raw network printer
-    kSpooler,   // the print spooler: text is the queue, "" its default destination
+    kNone,     // the name cannot be opened
+    kPath,     // a device or file, opened for writing
+    kDevice,   // a built-in device: opened, never created
+    kCommand,  // text is a shell command that takes the stream on its input
+    kSocket,   // text is HOST:PORT of a raw network printer
+    kSpooler,  // the print spooler: text is the queue, "" its default destination
   };
   Kind kind = Kind::kNone;
-  const char* text = "";   // NUL-terminated; lives as long as the environment
+  const char* text = "";  // NUL-terminated; lives as long as the environment
 };
 
 // How long a network printer may take no data before the write fails.
@@ -46,8 +46,8 @@ bool SplitNetworkAddress(const char* address, char (&buffer)[512], const char*& 
 // or the spooler, the process that reads it.
 struct PortConnection {
   int fd = -1;
-  int child = -1;         // process id, or -1
-  int childErrors = -1;   // unlinked file collecting the process's error output
+  int child = -1;        // process id, or -1
+  int childErrors = -1;  // unlinked file collecting the process's error output
 };
 
 // Opens the port. A name that stands for nothing, a device that cannot be

@@ -71,9 +71,7 @@ bool BeginsAsAStream(int fd, std::string_view reset) {
   char head[Text<10>::size() + 2];
   const std::size_t want = std::min(reset.size() + 1, sizeof head);
   ssize_t n;
-  do {
-    n = ::pread(fd, head, want, 0);
-  } while (n < 0 && errno == EINTR);
+  do { n = ::pread(fd, head, want, 0); } while (n < 0 && errno == EINTR);
   if (n <= 0) return false;
   const std::string_view got(head, static_cast<std::size_t>(n));
   return got.substr(0, reset.size()) == reset || (got[0] == '\n' && got.substr(1, reset.size()) == reset);
@@ -96,8 +94,7 @@ StreamFileOpening OpenStreamFile(const char* path, const StreamFileRules& rules,
   // open file, so ">>" appends and what the caller writes after the
   // program goes on after the stream.
   struct stat given;
-  if (std::strcmp(path, kStandardOutputPath) == 0 && ::fstat(STDOUT_FILENO, &given) == 0 &&
-      S_ISREG(given.st_mode)) {
+  if (std::strcmp(path, kStandardOutputPath) == 0 && ::fstat(STDOUT_FILENO, &given) == 0 && S_ISREG(given.st_mode)) {
     const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return Refused(StreamFileRefusal::kNone, errno);
     StreamFileOpening opening;
@@ -138,7 +135,7 @@ StreamFileOpening OpenStreamFile(const char* path, const StreamFileRules& rules,
       if (!MayFollowLink(link, dir)) return Refused(StreamFileRefusal::kOtherUsersLink, EACCES);
       fd = open(0);
     } else if (error == ELOOP) {
-      fd = open(O_NOFOLLOW);   // no longer a link: not followed if one comes back
+      fd = open(O_NOFOLLOW);  // no longer a link: not followed if one comes back
     } else {
       errno = error;
     }
@@ -149,8 +146,7 @@ StreamFileOpening OpenStreamFile(const char* path, const StreamFileRules& rules,
   if (::fstat(fd, &st) != 0) return Refused(StreamFileRefusal::kNone, errno, fd);
   if (S_ISREG(st.st_mode)) {
     if (IsProtected(st, rules)) return Refused(StreamFileRefusal::kProtectedFile, EBUSY, fd);
-    if (st.st_size > 0 && !BeginsAsAStream(fd, rules.reset))
-      return Refused(StreamFileRefusal::kNotAStream, EEXIST, fd);
+    if (st.st_size > 0 && !BeginsAsAStream(fd, rules.reset)) return Refused(StreamFileRefusal::kNotAStream, EEXIST, fd);
     if (st.st_size > 0 && ::ftruncate(fd, 0) != 0) return Refused(StreamFileRefusal::kNone, errno, fd);
   }
   StreamFileOpening opening;

@@ -27,21 +27,21 @@ namespace dovrin {
 
 enum class StreamFileRefusal : uint8_t {
   kNone,
-  kOtherUsersLink,    // 9/013
-  kProtectedFile,     // 9/016: a configuration file or the control file
-  kNotAStream,        // 9/017
+  kOtherUsersLink,  // 9/013
+  kProtectedFile,   // 9/016: a configuration file or the control file
+  kNotAStream,      // 9/017
 };
 
 struct StreamFileRules {
-  std::string_view reset;               // the configured printer reset
+  std::string_view reset;  // the configured printer reset
   const ReadConfigurations* configurations = nullptr;
-  std::string_view controlFile;         // the run's control file, found whatever its case
+  std::string_view controlFile;  // the run's control file, found whatever its case
 };
 
 struct StreamFileOpening {
   FileStatus status;
   StreamFileRefusal refusal = StreamFileRefusal::kNone;
-  int fd = -1;                          // open for writing when status is Ok
+  int fd = -1;  // open for writing when status is Ok
 };
 
 // The name under which the program's own standard output is the stream.

@@ -13,16 +13,16 @@
 namespace dovrin {
 
 enum class SymbolSet : uint8_t {
-  kRoman8,               // (8U, the printer's default
-  kPc8,                  // (10U, code page 437
-  kPc8DanishNorwegian,   // (11U, code page 865
-  kPc850,                // (12U, code page 850
-  kLatin1,               // (0N, ISO 8859-1
-  kLatin9,               // (9N, ISO 8859-15
-  kWindowsLatin1,        // (19U, Windows code page 1252
-  kAscii,                // (0U
-  kLegal,                // (1U, ASCII with legal signs in place of a few
-  kIsoNorwegian,         // (0D, ISO 646 Norwegian
+  kRoman8,              // (8U, the printer's default
+  kPc8,                 // (10U, code page 437
+  kPc8DanishNorwegian,  // (11U, code page 865
+  kPc850,               // (12U, code page 850
+  kLatin1,              // (0N, ISO 8859-1
+  kLatin9,              // (9N, ISO 8859-15
+  kWindowsLatin1,       // (19U, Windows code page 1252
+  kAscii,               // (0U
+  kLegal,               // (1U, ASCII with legal signs in place of a few
+  kIsoNorwegian,        // (0D, ISO 646 Norwegian
 };
 constexpr int kSymbolSetCount = 10;
 

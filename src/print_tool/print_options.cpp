@@ -57,14 +57,11 @@ enum Option : int {
 // --control takes its CTLFILE as the word after it, or after "=": the
 // scanner sees the option alone and the file as an operand.
 constexpr OptionSpec kOptions[] = {
-    {"config", 'c', true, kConfig},         {"output", 'o', true, kOutput},
-    {"port", 'P', true, kPort},             {"columns", 0, true, kSetting},
-    {"lpi", 0, true, kSetting},             {"cpi", 0, true, kSetting},
-    {"heading", 0, true, kSetting},         {"duplex", 0, true, kSetting},
-    {"orientation", 0, true, kSetting},     {"heading-font", 0, true, kSetting},
-    {"detail-font", 0, true, kSetting},     {"control", 0, false, kControl},
-    {"quiet", 'q', false, kQuiet},          {"help", 0, false, kHelp},
-    {"version", 0, false, kVersion},
+    {"config", 'c', true, kConfig},      {"output", 'o', true, kOutput},     {"port", 'P', true, kPort},
+    {"columns", 0, true, kSetting},      {"lpi", 0, true, kSetting},         {"cpi", 0, true, kSetting},
+    {"heading", 0, true, kSetting},      {"duplex", 0, true, kSetting},      {"orientation", 0, true, kSetting},
+    {"heading-font", 0, true, kSetting}, {"detail-font", 0, true, kSetting}, {"control", 0, false, kControl},
+    {"quiet", 'q', false, kQuiet},       {"help", 0, false, kHelp},          {"version", 0, false, kVersion},
 };
 constexpr std::string_view kControlWithFile = "--control=";
 
@@ -75,22 +72,46 @@ enum class Form { kNumber, kLetter };
 struct SettingRule {
   std::string_view option;
   Form form;
-  int digits;            // a number: the field's digits
-  int lowest, highest;   // a number: the values the option takes
-  std::string_view letters;   // a letter: the letters it takes
+  int digits;                // a number: the field's digits
+  int lowest, highest;       // a number: the values the option takes
+  std::string_view letters;  // a letter: the letters it takes
   // A value the screen takes but the option does not: what it takes.
   std::string_view takes;
-  SettingItem screenItem;   // the screen's range check of the setting
-  bool screenChecks;        // whether the screen checks its range at all
+  SettingItem screenItem;  // the screen's range check of the setting
+  bool screenChecks;       // whether the screen checks its range at all
   char* (*field)(PrintSettings&);
 };
 
 constexpr SettingRule kSettingRules[] = {
-    {"--columns", Form::kNumber, 1, 1, 2, {}, "1 or 2", SettingItem::kColumns, true,
+    {"--columns",
+     Form::kNumber,
+     1,
+     1,
+     2,
+     {},
+     "1 or 2",
+     SettingItem::kColumns,
+     true,
      [](PrintSettings& s) { return s.columns.c; }},
-    {"--lpi", Form::kNumber, 1, 1, 3, {}, "1, 2 or 3 (6, 8 or 12 lines per inch)", SettingItem::kLpi, true,
+    {"--lpi",
+     Form::kNumber,
+     1,
+     1,
+     3,
+     {},
+     "1, 2 or 3 (6, 8 or 12 lines per inch)",
+     SettingItem::kLpi,
+     true,
      [](PrintSettings& s) { return s.lpiCode.c; }},
-    {"--cpi", Form::kNumber, 1, 1, 3, {}, "1, 2 or 3 (10, 12 or 16 characters per inch)", SettingItem::kCpi, true,
+    {"--cpi",
+     Form::kNumber,
+     1,
+     1,
+     3,
+     {},
+     "1, 2 or 3 (10, 12 or 16 characters per inch)",
+     SettingItem::kCpi,
+     true,
      [](PrintSettings& s) { return s.cpiCode.c; }},
     {"--heading", Form::kLetter, 1, 0, 0, "YN", "y or n", SettingItem::kPrintHeading, true,
      [](PrintSettings& s) { return s.printHeading.c; }},
@@ -98,9 +119,25 @@ constexpr SettingRule kSettingRules[] = {
      [](PrintSettings& s) { return s.duplex.c; }},
     {"--orientation", Form::kLetter, 1, 0, 0, "PL", "p or l (portrait or landscape)", SettingItem::kOutput, false,
      [](PrintSettings& s) { return s.orientation.c; }},
-    {"--heading-font", Form::kNumber, 2, 1, 20, {}, "a font number from 1 to 20", SettingItem::kOutput, false,
+    {"--heading-font",
+     Form::kNumber,
+     2,
+     1,
+     20,
+     {},
+     "a font number from 1 to 20",
+     SettingItem::kOutput,
+     false,
      [](PrintSettings& s) { return s.headingFont.c; }},
-    {"--detail-font", Form::kNumber, 2, 1, 20, {}, "a font number from 1 to 20", SettingItem::kOutput, false,
+    {"--detail-font",
+     Form::kNumber,
+     2,
+     1,
+     20,
+     {},
+     "a font number from 1 to 20",
+     SettingItem::kOutput,
+     false,
      [](PrintSettings& s) { return s.detailFont.c; }},
 };
 

@@ -17,16 +17,16 @@ struct SettingOption {
 };
 
 struct PrintOptions {
-  std::string configFile;       // -c, --config; empty: as dovrin finds it
-  std::string outputFile;       // -o, --output; "-" is standard output
-  std::string portName;         // -P, --port
-  std::vector<SettingOption> settings;   // in the order given; the last of each wins
-  bool control = false;         // --control
-  std::string controlFile;      // its CTLFILE; empty: DOVRIN.CTL
+  std::string configFile;               // -c, --config; empty: as dovrin finds it
+  std::string outputFile;               // -o, --output; "-" is standard output
+  std::string portName;                 // -P, --port
+  std::vector<SettingOption> settings;  // in the order given; the last of each wins
+  bool control = false;                 // --control
+  std::string controlFile;              // its CTLFILE; empty: DOVRIN.CTL
   bool quiet = false;
   bool help = false;
   bool version = false;
-  std::vector<std::string> files;   // "-" is standard input
+  std::vector<std::string> files;  // "-" is standard input
 };
 
 // False, with a one-line message naming the offending word, for a command

@@ -40,10 +40,10 @@ constexpr std::string_view kFileNotFound = "File not found - Please re-enter";
 // What the engine's reports at the close begin with.
 constexpr std::string_view kEngineReport = "DOVRIN: ";
 constexpr std::string_view kStandardInput = "/dev/stdin";
-constexpr std::string_view kOutputFile = "XELOUT";   // the output's internal name
+constexpr std::string_view kOutputFile = "XELOUT";  // the output's internal name
 constexpr std::string_view kStandardOutput = kStandardOutputPath;
 constexpr std::string_view kDefaultControlFile = "DOVRIN.CTL";
-constexpr long kProgressEveryMs = 250;   // at most four updates a second
+constexpr long kProgressEveryMs = 250;  // at most four updates a second
 
 long NowMs() {
   timespec t;
@@ -124,8 +124,7 @@ class alignas(64) ToolRun : public PrintCallbacks {
       Line(name + ": " + std::string(message));
       // A text that could not be read to its end is that file's failure;
       // any other is the output's.
-      Worsen(message.find(run.textFile.InternalName()) != std::string_view::npos ? kFileNotPrinted
-                                                                                    : kOutputFailed);
+      Worsen(message.find(run.textFile.InternalName()) != std::string_view::npos ? kFileNotPrinted : kOutputFailed);
     }
     run.messageLine.Blank();
   }
@@ -157,10 +156,9 @@ class alignas(64) ToolRun : public PrintCallbacks {
                         name.data(), engine.pageCounter > 0 ? engine.pageCounter : 1u);
     }
     if (n > 0 && static_cast<std::size_t>(n) < sizeof line) {
-      const int more = fileSize_ > 0 && !done
-                           ? std::snprintf(line + n, sizeof line - n, ", %lld of %lld bytes", std::min(bytes, fileSize_),
-                                           fileSize_)
-                           : std::snprintf(line + n, sizeof line - n, ", %lld bytes", bytes);
+      const int more = fileSize_ > 0 && !done ? std::snprintf(line + n, sizeof line - n, ", %lld of %lld bytes",
+                                                              std::min(bytes, fileSize_), fileSize_)
+                                              : std::snprintf(line + n, sizeof line - n, ", %lld bytes", bytes);
       if (more > 0) n = std::min<int>(n + more, static_cast<int>(sizeof line) - 2);
     }
     if (n <= 0) return;
@@ -359,8 +357,8 @@ int RunPrintTool(const PrintOptions& options, const VivoraruBinding& services, c
   EndStreamOnEndingSignals(r);
 
   if (!PrepareOutput(r.print, diskPath).Ok()) {
-    r.Line("cannot open the output \"" + std::string(r.engine.output.file.nameField.Trimmed()) + "\": " +
-           std::string(r.run.messageLine.Trimmed()));
+    r.Line("cannot open the output \"" + std::string(r.engine.output.file.nameField.Trimmed()) +
+           "\": " + std::string(r.run.messageLine.Trimmed()));
     r.run.messageLine.Blank();
     r.Worsen(kOutputFailed);
   } else if (options.control) {

@@ -18,13 +18,13 @@ namespace dovrin::print_tool {
 // The exit statuses.
 constexpr int kAllPrinted = 0;
 constexpr int kFileNotPrinted = 1;
-constexpr int kRefused = 2;        // usage, a setting or the control file: nothing printed
-constexpr int kOutputFailed = 3;   // the output could not be opened or written, or its command failed
+constexpr int kRefused = 2;       // usage, a setting or the control file: nothing printed
+constexpr int kOutputFailed = 3;  // the output could not be opened or written, or its command failed
 
 // Where progress and failures go, and whether progress is shown.
 struct Reporting {
   int errorFd = 2;
-  bool progress = false;   // standard error is a terminal and -q was not given
+  bool progress = false;  // standard error is a terminal and -q was not given
 };
 
 // The whole run; returns the exit status.

@@ -15,8 +15,8 @@ namespace dovrin {
 struct PrinterProfile {
   Text<6> profileId;
   Text<33> printerName;
-  Text<10> controlStrings[16];   // index 0 is control string 1 (reset)
-  Text<3> pageLengthTable[6];    // lpi 1 P, 1 L, 2 P, 2 L, 3 P, 3 L
+  Text<10> controlStrings[16];  // index 0 is control string 1 (reset)
+  Text<3> pageLengthTable[6];   // lpi 1 P, 1 L, 2 P, 2 L, 3 P, 3 L
 
   const Text<10>& ControlString(int number) const { return controlStrings[number - 1]; }
 };
@@ -98,30 +98,29 @@ static_assert(offsetof(ConfigurationRecord, fonts) == 280);
 // The program's own image of the record, in file notation (backslash for
 // ESC; start-up turns every backslash into ESC).
 inline ConfigurationRecord BuiltInConfigurationRecord() {
-  static const char* const kControlStrings[16] = {
-      "\\E", "\\&l0S", "\\&l1S", "\\&l1S", "\\&l0O", "\\&l1O", "\\&a10L", "\\&a4L",
-      "\\&a20L", "\\&a4L", "\\&l6D", "\\&l8D", "\\&l12D", "\\&k12H", "\\&k10H", "\\&k7H"};
-  static const char* const kFonts[20][2] = {
-      {"F 10.00CPI 12.0PT    Courier ROMAN-8", "\\(8U\\(s0p10.00h12.0v1s0b3T"},
-      {"F 16.67CPI  8.5PT    LPrintr ROMAN-8", "\\(8U\\(s0p16.67h8.5v0s0b0T"},
-      {"F 12.00CPI 10.0PT Bd Courier PC-8", "\\(10U\\(s0p12.00h10.0v0s3b3T"},
-      {"F 10.00CPI 12.0PT It Courier PC-8", "\\(10U\\(s0p12.00h10.0v1s0b3T"},
-      {"F 10.00CPI 12.0PT    Courier PC-8", "\\(10U\\(s0p10.00h12.0v0s0b3T"},
-      {"F 10.00CPI 12.0PT Bd Courier PC-8", "\\(10U\\(s0p10.00h12.0v0s3b3T"},
-      {"F 10.00CPI 12.0PT It Courier PC-8", "\\(10U\\(s0p10.00h12.0v1s0b3T"},
-      {"F 16.67CPI  8.5PT    LPrintr PC-8 DN", "\\(11U\\(s0p16.67h8.5v0s0b0T"},
-      {"F 12.00CPI 10.0PT    Courier PC-8 DN", "\\(11U\\(s0p12.00h10.0v0s0b3T"},
-      {"F 12.00CPI 10.0PT Bd Courier PC-8 DN", "\\(11U\\(s0p12.00h10.0v0s3b3T"},
-      {"F 12.00CPI 10.0PT It Courier PC-8 DN", "\\(11U\\(s0p12.00h10.0v1s0b3T"},
-      {"F 10.00CPI 12.0PT    Courier PC-8 DN", "\\(11U\\(s0p10.00h12.0v0s0b3T"},
-      {"F 10.00CPI 12.0PT Bd Courier PC-8 DN", "\\(11U\\(s0p10.00h12.0v0s3b3T"},
-      {"F 10.00CPI 12.0PT It Courier PC-8 DN", "\\(11U\\(s0p10.00h12.0v1s0b3T"},
-      {"F 16.67CPI  8.5PT    LPrintr PC-850", "\\(12U\\(s0p16.67h8.5v0s0b0T"},
-      {"F 12.00CPI 10.0PT    Courier PC-850", "\\(12U\\(s0p12.00h10.0v0s0b3T"},
-      {"F 12.00CPI 10.0PT Bd Courier PC-850", "\\(12U\\(s0p12.00h10.0v0s3b3T"},
-      {"F 12.00CPI 10.0PT It Courier PC-850", "\\(12U\\(s0p12.00h10.0v1s0b3T"},
-      {"F 10.00CPI 12.0PT    Courier PC-850", "\\(12U\\(s0p10.00h12.0v0s0b3T"},
-      {"F 10.00CPI 12.0PT Bd Courier PC-850", "\\(12U\\(s0p10.00h12.0v0s3b3T"}};
+  static const char* const kControlStrings[16] = {"\\E",     "\\&l0S",  "\\&l1S",  "\\&l1S", "\\&l0O", "\\&l1O",
+                                                  "\\&a10L", "\\&a4L",  "\\&a20L", "\\&a4L", "\\&l6D", "\\&l8D",
+                                                  "\\&l12D", "\\&k12H", "\\&k10H", "\\&k7H"};
+  static const char* const kFonts[20][2] = {{"F 10.00CPI 12.0PT    Courier ROMAN-8", "\\(8U\\(s0p10.00h12.0v1s0b3T"},
+                                            {"F 16.67CPI  8.5PT    LPrintr ROMAN-8", "\\(8U\\(s0p16.67h8.5v0s0b0T"},
+                                            {"F 12.00CPI 10.0PT Bd Courier PC-8", "\\(10U\\(s0p12.00h10.0v0s3b3T"},
+                                            {"F 10.00CPI 12.0PT It Courier PC-8", "\\(10U\\(s0p12.00h10.0v1s0b3T"},
+                                            {"F 10.00CPI 12.0PT    Courier PC-8", "\\(10U\\(s0p10.00h12.0v0s0b3T"},
+                                            {"F 10.00CPI 12.0PT Bd Courier PC-8", "\\(10U\\(s0p10.00h12.0v0s3b3T"},
+                                            {"F 10.00CPI 12.0PT It Courier PC-8", "\\(10U\\(s0p10.00h12.0v1s0b3T"},
+                                            {"F 16.67CPI  8.5PT    LPrintr PC-8 DN", "\\(11U\\(s0p16.67h8.5v0s0b0T"},
+                                            {"F 12.00CPI 10.0PT    Courier PC-8 DN", "\\(11U\\(s0p12.00h10.0v0s0b3T"},
+                                            {"F 12.00CPI 10.0PT Bd Courier PC-8 DN", "\\(11U\\(s0p12.00h10.0v0s3b3T"},
+                                            {"F 12.00CPI 10.0PT It Courier PC-8 DN", "\\(11U\\(s0p12.00h10.0v1s0b3T"},
+                                            {"F 10.00CPI 12.0PT    Courier PC-8 DN", "\\(11U\\(s0p10.00h12.0v0s0b3T"},
+                                            {"F 10.00CPI 12.0PT Bd Courier PC-8 DN", "\\(11U\\(s0p10.00h12.0v0s3b3T"},
+                                            {"F 10.00CPI 12.0PT It Courier PC-8 DN", "\\(11U\\(s0p10.00h12.0v1s0b3T"},
+                                            {"F 16.67CPI  8.5PT    LPrintr PC-850", "\\(12U\\(s0p16.67h8.5v0s0b0T"},
+                                            {"F 12.00CPI 10.0PT    Courier PC-850", "\\(12U\\(s0p12.00h10.0v0s0b3T"},
+                                            {"F 12.00CPI 10.0PT Bd Courier PC-850", "\\(12U\\(s0p12.00h10.0v0s3b3T"},
+                                            {"F 12.00CPI 10.0PT It Courier PC-850", "\\(12U\\(s0p12.00h10.0v1s0b3T"},
+                                            {"F 10.00CPI 12.0PT    Courier PC-850", "\\(12U\\(s0p10.00h12.0v0s0b3T"},
+                                            {"F 10.00CPI 12.0PT Bd Courier PC-850", "\\(12U\\(s0p10.00h12.0v0s3b3T"}};
   static const char* const kPageLengths[6] = {"057", "042", "077", "057", "115", "085"};
 
   ConfigurationRecord r;

@@ -46,7 +46,7 @@ struct RunState {
   Text<52> configFileName;
   // The run's control file, as it is named; the output never empties it.
   NameField controlFileName;
-  int16_t lastReturnCode = 0;   // result of the last library service call
+  int16_t lastReturnCode = 0;  // result of the last library service call
   ReadConfigurations readConfigurations;
   // How text files are read (DOVRIN_TEXT), and whether the locale spells
   // names in UTF-8 (as the terminal is spoken to); set at start-up.

@@ -21,7 +21,7 @@ namespace dovrin {
 namespace {
 
 constexpr int kCaptureLineBytes = kScreenColumns + 2;
-constexpr int kCaptureBytes = 25 * kCaptureLineBytes;   // 2050
+constexpr int kCaptureBytes = 25 * kCaptureLineBytes;  // 2050
 static_assert(kCaptureBytes == 2050);
 
 // "CAPSCRN.000" with the last three characters replaced by the number.
@@ -29,12 +29,11 @@ void NumberedName(char* name, std::size_t room, const char* stem, int number) {
   std::snprintf(name, room, "%s.%03d", stem, number % 1000);
 }
 
-
 // The state dump: header, then the state. Numbers are big-endian.
 struct DumpHeader {
-  char magic[8];            // "WSIODUMP"
-  BigEndian16 version;      // 1
-  BigEndian16 length;       // bytes of the state after the header
+  char magic[8];        // "WSIODUMP"
+  BigEndian16 version;  // 1
+  BigEndian16 length;   // bytes of the state after the header
 };
 static_assert(sizeof(DumpHeader) == 12);
 
@@ -54,26 +53,26 @@ enum DumpOption : uint16_t {
 };
 
 struct DumpState {
-  char build;                         // "L" library, "D" DOS build
-  char displayKind;                   // "C" colour, "M" monochrome
+  char build;        // "L" library, "D" DOS build
+  char displayKind;  // "C" colour, "M" monochrome
   BigEndian16 screenRows;
-  char insertMode;                    // "Y" or "N"
-  char drawn;                         // "Y" or "N"
-  char escPrefix;                     // "Y" or "N"
+  char insertMode;  // "Y" or "N"
+  char drawn;       // "Y" or "N"
+  char escPrefix;   // "Y" or "N"
   unsigned char defaultAttribute;
   unsigned char highlightAttribute;
   unsigned char defaultFill;
-  BigEndian16 options;                // DumpOption bits
-  BigEndian16 cursor;                 // map position
+  BigEndian16 options;  // DumpOption bits
+  BigEndian16 cursor;   // map position
   BigEndian16 captureCounter;
-  BigEndian16 dumpCounter;            // the number of this dump
-  char sharedPickup;                  // "Y": the shared block is open
+  BigEndian16 dumpCounter;  // the number of this dump
+  char sharedPickup;        // "Y": the shared block is open
   unsigned char unused;
   BigEndian16 stackDepth;
-  unsigned char stack[80];            // pushed-off stack, bottom first
+  unsigned char stack[80];  // pushed-off stack, bottom first
   BigEndian16 localCopyLength;
   unsigned char localCopy[80];
-  unsigned char mapBuffer[kMapCells * 2];      // character, attribute per cell
+  unsigned char mapBuffer[kMapCells * 2];  // character, attribute per cell
   unsigned char screenImage[kScreenCells * 2];
 };
 static_assert(sizeof(DumpState) == 8024);

@@ -20,8 +20,7 @@ bool ScreenHandler::CopyFromScreen(unsigned char* text, int& length) {
   const bool showsFill = (flags & kShowFill) && !(flags & kProtected);
   const int fieldEnd = FieldPosition(n) + FieldLength(n);
   int taken = 0;
-  for (int position = cursor_; position < fieldEnd && taken < kPickupCharacters && InMapArea(position);
-       ++position) {
+  for (int position = cursor_; position < fieldEnd && taken < kPickupCharacters && InMapArea(position); ++position) {
     uint8_t c = ShownAt(position);
     if (wordStop_ && !IsWordCharacter(c)) break;
     if (showsFill && c == fill_) c = ' ';

@@ -26,8 +26,8 @@ void ScreenHandler::MoveCursor(int delta) {
 }
 
 int ScreenHandler::ScreenOrderField(int mapPosition, bool forward) const {
-  int nearest = 0;   // nearest start after (at or before) the position
-  int extreme = 0;   // smallest (largest) start
+  int nearest = 0;  // nearest start after (at or before) the position
+  int extreme = 0;  // smallest (largest) start
   for (int n = firstField_; n <= lastField_; ++n) {
     if (!Enterable(n)) continue;
     const int start = FieldPosition(n);
@@ -115,11 +115,11 @@ void ScreenHandler::End() {
   int last = FieldLength(n) - 1;
   while (last >= 0 && text[last] == ' ') --last;
   if (last < 0) {
-    cursor_ = FieldPosition(n);                              // only spaces
+    cursor_ = FieldPosition(n);  // only spaces
   } else if (last == FieldLength(n) - 1) {
-    cursor_ = FieldPosition(n) + last;                       // full to the end
+    cursor_ = FieldPosition(n) + last;  // full to the end
   } else {
-    cursor_ = FieldPosition(n) + last + 1;                   // after the text
+    cursor_ = FieldPosition(n) + last + 1;  // after the text
   }
 }
 

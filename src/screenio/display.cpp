@@ -52,9 +52,7 @@ void ScreenHandler::FirstCallInitialisation() {
 
   int rows = console_.Rows();
   switch (options_.display) {
-    case HandlerOptions::Display::FromConsole:
-      kind_ = console_.Kind();
-      break;
+    case HandlerOptions::Display::FromConsole: kind_ = console_.Kind(); break;
     case HandlerOptions::Display::Monochrome25:
       kind_ = DisplayKind::Monochrome;
       rows = 25;
@@ -63,9 +61,7 @@ void ScreenHandler::FirstCallInitialisation() {
       kind_ = DisplayKind::Colour;
       rows = 25;
       break;
-    case HandlerOptions::Display::ColourModeRows:
-      kind_ = DisplayKind::Colour;
-      break;
+    case HandlerOptions::Display::ColourModeRows: kind_ = DisplayKind::Colour; break;
   }
   console_.UseKind(kind_);
   screenRows_ = std::clamp(rows, 25, 255);

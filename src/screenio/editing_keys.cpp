@@ -43,7 +43,7 @@ ScreenHandler::Typed ScreenHandler::TypeCharacter(uint8_t c, bool pasting, bool 
       return Typed::Stored;
     }
   }
-  cursor_ = Wrapped(cursor_ + 1);   // keeps the stack
+  cursor_ = Wrapped(cursor_ + 1);  // keeps the stack
   return Typed::Stored;
 }
 
@@ -81,7 +81,7 @@ bool ScreenHandler::DeleteCharacter(bool counted) {
 void ScreenHandler::Backspace() {
   if (CurrentFieldOrBeep() == 0) return;
   const int from = cursor_;
-  cursor_ = Wrapped(cursor_ - 1);   // keeps the stack
+  cursor_ = Wrapped(cursor_ - 1);  // keeps the stack
   if (insertMode_) {
     if (!DeleteCharacter()) cursor_ = from;
   } else if (TypeCharacter(' ', false, true) == Typed::Refused) {

@@ -216,7 +216,7 @@ void ScreenHandler::CarryOutEditingKey(const KeyEvent& key) {
 
   if (extended) {
     switch (key.scan) {
-      case kScanTab: BackTab(); return;   // Shift+Tab
+      case kScanTab: BackTab(); return;  // Shift+Tab
       case kScanUp: MoveCursor(-kScreenColumns); return;
       case kScanDown: MoveCursor(kScreenColumns); return;
       case kScanLeft: MoveCursor(-1); return;
@@ -230,14 +230,14 @@ void ScreenHandler::CarryOutEditingKey(const KeyEvent& key) {
       case kScanCtrlRight: WordRight(); return;
       case kScanCtrlHome:
         EmptyStack();
-        console_.TakeRepaintRequest();   // the size is read again too
+        console_.TakeRepaintRequest();  // the size is read again too
         FullRepaint();
         return;
       case kScanAltD: DeleteWord(); return;
       case kScanAltW: spaceWord_ = !spaceWord_; return;
       case kScanAltF: wordStop_ = !wordStop_; return;
       case kScanAltN: keypadTyping_ = !keypadTyping_; return;
-      case kScanAlt1: return;   // no action
+      case kScanAlt1: return;  // no action
       default: BeepOnce(); return;
     }
   }
@@ -253,8 +253,14 @@ void ScreenHandler::CarryOutEditingKey(const KeyEvent& key) {
     case 0x7F: ToggleInsertMode(); return;
     default: break;
   }
-  if (c == kEscCharacter && key.scan == kScanLeftBracket) { ChangeCase(false); return; }   // Ctrl+[
-  if (c == kCtrlRightBracket && key.scan == kScanRightBracket) { ChangeCase(true); return; }  // Ctrl+]
+  if (c == kEscCharacter && key.scan == kScanLeftBracket) {
+    ChangeCase(false);
+    return;
+  }  // Ctrl+[
+  if (c == kCtrlRightBracket && key.scan == kScanRightBracket) {
+    ChangeCase(true);
+    return;
+  }  // Ctrl+]
   BeepOnce();
 }
 
@@ -262,7 +268,7 @@ bool ScreenHandler::CarryOutExtrasKey(const KeyEvent& key) {
   const bool dos = build_ == HandlerBuild::Dos;
   if (IsExtended(key)) {
     switch (key.scan) {
-      case kScanCtrlKeypadStar:   // screen capture; the DOS build's is Ctrl+PrtSc
+      case kScanCtrlKeypadStar:  // screen capture; the DOS build's is Ctrl+PrtSc
         if (dos) return false;
         WriteScreenCapture();
         return true;
@@ -270,14 +276,13 @@ bool ScreenHandler::CarryOutExtrasKey(const KeyEvent& key) {
         if (!dos) return false;
         WriteScreenCapture();
         return true;
-      case kScanCtrlKeypadMinus:   // no action in the DOS build
+      case kScanCtrlKeypadMinus:  // no action in the DOS build
         if (!dos) LocalPaste();
         return true;
-      case kScanCtrlKeypadPlus:   // no action in the DOS build
+      case kScanCtrlKeypadPlus:  // no action in the DOS build
         if (!dos) LocalCopy();
         return true;
-      default:
-        return false;
+      default: return false;
     }
   }
   const uint8_t c = key.character;
@@ -303,7 +308,7 @@ bool ScreenHandler::CarryOutExtrasKey(const KeyEvent& key) {
     WriteScreenCapture();
     return true;
   }
-  if (c == kCtrlD) {   // state dump, only after an Esc
+  if (c == kCtrlD) {  // state dump, only after an Esc
     if (escPrefix_) WriteStateDump();
     return true;
   }

@@ -61,9 +61,9 @@ void Apply(const Token& t, HandlerOptions& options) {
   else if (t.Is(5, "H3")) options.homeScreenOrder = true;
   else if (t.Is(5, "NA")) options.noAutoSkip = true;
   else if (t.Is(5, "NO")) options.shortKeyTable = true;
-  else if (t.Is(8, "DC")) HexByte(t, 5, options.defaultAttribute);     // characters 6 and 7
+  else if (t.Is(8, "DC")) HexByte(t, 5, options.defaultAttribute);  // characters 6 and 7
   else if (t.Is(8, "UC")) HexByte(t, 5, options.highlightAttribute);
-  else if (t.Is(10, "FI")) HexByte(t, 7, options.defaultFill);         // characters 8 and 9
+  else if (t.Is(10, "FI")) HexByte(t, 7, options.defaultFill);  // characters 8 and 9
 }
 
 }  // namespace

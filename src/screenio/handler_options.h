@@ -18,18 +18,18 @@ struct HandlerOptions {
     ColourModeRows,  // colour, the console's rows
   };
   Display display = Display::FromConsole;
-  bool insertMode = false;            // start in insert mode
+  bool insertMode = false;  // start in insert mode
   uint8_t defaultAttribute = 0x0F;
   uint8_t highlightAttribute = 0x47;
   uint8_t defaultFill = 0xFE;
-  bool spaceWord = false;             // every character but space is a word character
-  bool wordStop = false;              // copy and case change stop at the word's end
-  bool keypadTyping = false;          // keypad + and - type their characters
-  bool noShell = false;               // Esc Esc only beeps
+  bool spaceWord = false;     // every character but space is a word character
+  bool wordStop = false;      // copy and case change stop at the word's end
+  bool keypadTyping = false;  // keypad + and - type their characters
+  bool noShell = false;       // Esc Esc only beeps
   bool noAutoSkip = false;
   bool tabScreenOrder = false;
   bool homeScreenOrder = false;
-  bool shortKeyTable = false;         // Shift+Ins and Shift+Del are editing keys
+  bool shortKeyTable = false;  // Shift+Ins and Shift+Del are editing keys
 
   bool operator==(const HandlerOptions&) const = default;
 };

@@ -53,8 +53,7 @@ const char* PrivateRuntimeDirectory() {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   if (dir == nullptr || dir[0] != '/') return nullptr;
   struct stat st;
-  if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
-      (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+  if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
     return nullptr;
   return dir;
 }
@@ -115,8 +114,8 @@ bool PickupBuffer::Open(const char* place) {
     return false;
   }
   struct stat st;
-  const bool safe = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-                    (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+  const bool safe =
+      fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
   if (!safe) {
     close(fd);
     refusal_ = PickupRefusal::NotTheUsers;
@@ -138,9 +137,7 @@ bool PickupBuffer::Open(const char* place) {
 bool PickupBuffer::Write(const PickupBlock& block) {
   if (fd_ < 0 || !Lock(fd_, LOCK_EX)) return false;
   ssize_t n;
-  do {
-    n = pwrite(fd_, &block, sizeof block, 0);
-  } while (n < 0 && errno == EINTR);
+  do { n = pwrite(fd_, &block, sizeof block, 0); } while (n < 0 && errno == EINTR);
   Unlock(fd_);
   return n == static_cast<ssize_t>(sizeof block);
 }
@@ -148,9 +145,7 @@ bool PickupBuffer::Write(const PickupBlock& block) {
 bool PickupBuffer::Read(PickupBlock& block) {
   if (fd_ < 0 || !Lock(fd_, LOCK_SH)) return false;
   ssize_t n;
-  do {
-    n = pread(fd_, &block, sizeof block, 0);
-  } while (n < 0 && errno == EINTR);
+  do { n = pread(fd_, &block, sizeof block, 0); } while (n < 0 && errno == EINTR);
   Unlock(fd_);
   // A block cut short by another program holds nothing to paste.
   if (n != static_cast<ssize_t>(sizeof block)) block.length = 0;

@@ -29,7 +29,7 @@ namespace dovrin {
 constexpr int kPickupCharacters = 80;
 
 struct PickupBlock {
-  uint16_t length;                   // 0 to 80, native byte order
+  uint16_t length;  // 0 to 80, native byte order
   unsigned char text[kPickupCharacters];
 };
 static_assert(sizeof(PickupBlock) == 82);
@@ -38,8 +38,8 @@ static_assert(offsetof(PickupBlock, text) == 2);
 // Why the block could not be had.
 enum class PickupRefusal : uint8_t {
   None,
-  NotTheUsers,   // it belongs to another user, others may open it, or it is no plain file
-  CannotMake,    // it could neither be opened nor made
+  NotTheUsers,  // it belongs to another user, others may open it, or it is no plain file
+  CannotMake,   // it could neither be opened nor made
 };
 
 class PickupBuffer {

@@ -5,8 +5,8 @@
 
 namespace dovrin {
 
-ScreenHandler::ScreenHandler(Console& console, Keyboard& keyboard, const HandlerOptions& options,
-                             HandlerBuild build, const char* pickupName)
+ScreenHandler::ScreenHandler(Console& console, Keyboard& keyboard, const HandlerOptions& options, HandlerBuild build,
+                             const char* pickupName)
     : console_(console), keyboard_(keyboard), options_(options), build_(build), pickupName_(pickupName) {
   for (int i = 0; i < kMapCells; ++i) {
     map_[i * 2] = ' ';

@@ -24,8 +24,7 @@ class ScreenHandler {
                 HandlerBuild build = HandlerBuild::Library, const char* pickupName = nullptr);
 
   // One WSIO call.
-  int16_t Call(MapControl* control, FieldEntry* fields, unsigned char* data,
-               BigEndian16* colours, Palette* palette);
+  int16_t Call(MapControl* control, FieldEntry* fields, unsigned char* data, BigEndian16* colours, Palette* palette);
 
   // Read access for tests and the extras.
   const uint8_t* ScreenImage() const { return image_; }
@@ -47,10 +46,10 @@ class ScreenHandler {
   // ---- display (display.cpp) ----
   void FirstCallInitialisation();
   void ApplyOptions();
-  bool LoadControlBlock();                 // false: windowId names no window
+  bool LoadControlBlock();  // false: windowId names no window
   void ClearMapArea();
   void DisplayAllFields();
-  std::size_t FieldDataOffset(int fieldNumber) const;   // 1-based field
+  std::size_t FieldDataOffset(int fieldNumber) const;  // 1-based field
   // Draws one field into the map buffer; during entry (inEntry_) only the
   // character bytes change and each cell goes to the screen image at once.
   void DrawField(int fieldNumber);
@@ -67,7 +66,7 @@ class ScreenHandler {
   // Writes one character of the map area to the map buffer and the screen
   // image and shows it (field entry's echo).
   void ShowCharacterAt(int mapPosition, uint8_t character);
-  void PlaceScreenCursor(int mapPosition);   // 0 = top-left corner
+  void PlaceScreenCursor(int mapPosition);  // 0 = top-left corner
   void EndFunction();
   void FullRepaint();
   void BeepOnce();
@@ -77,13 +76,13 @@ class ScreenHandler {
   DisplayKind kind_ = DisplayKind::Colour;
   int screenRows_ = 25;
   int lastLinePosition_ = 24 * 80 + 1;
-  uint8_t map_[kMapCells * 2];        // map buffer: character, attribute
-  uint8_t image_[kScreenCells * 2];   // screen image: what was last sent
+  uint8_t map_[kMapCells * 2];       // map buffer: character, attribute
+  uint8_t image_[kScreenCells * 2];  // screen image: what was last sent
   int changedLow_ = 0x7FFF;
   int changedHigh_ = -1;
   bool forced_ = false;
   bool drawn_ = false;
-  bool inEntry_ = false;              // redraws write characters only
+  bool inEntry_ = false;  // redraws write characters only
   uint8_t defaultAttribute_ = 0x0F;
   uint8_t highlightAttribute_ = 0x47;
   uint8_t defaultFill_ = 0xFE;
@@ -101,8 +100,8 @@ class ScreenHandler {
   bool tabStopsInUse_ = false;
   uint8_t backgroundAttribute_ = 0x07;
   uint16_t functions_ = 0;
-  bool levelC_ = false;                // level "C": forced writing, monochrome reverse 0x7F
-  int screenCursorRow_ = 0;           // where the screen cursor was last put
+  bool levelC_ = false;      // level "C": forced writing, monochrome reverse 0x7F
+  int screenCursorRow_ = 0;  // where the screen cursor was last put
   int screenCursorColumn_ = 0;
 
   // ---- field entry (field_entry.cpp) ----
@@ -116,9 +115,7 @@ class ScreenHandler {
 
   // Reading keys (field_entry.cpp). An extended key is character 0, or
   // 0xE0 with a scan code.
-  static bool IsExtended(const KeyEvent& key) {
-    return key.character == 0 || (key.character == 0xE0 && key.scan != 0);
-  }
+  static bool IsExtended(const KeyEvent& key) { return key.character == 0 || (key.character == 0xE0 && key.scan != 0); }
   // The key code of a terminating key (Enter, function keys, key table).
   bool TerminatingKeyCode(const KeyEvent& key, int16_t& keyCode) const;
   // Waits for the next key that is not Ctrl+C, repainting on a resize.
@@ -131,15 +128,15 @@ class ScreenHandler {
 
   // Fields as entry sees them (field_entry.cpp).
   enum class Counting { Unprotected, ProtectedNumeric, All };
-  int FieldAt(int mapPosition, Counting counting) const;   // 0: in no field
+  int FieldAt(int mapPosition, Counting counting) const;  // 0: in no field
   int CurrentField() const { return FieldAt(cursor_, Counting::Unprotected); }
-  int CurrentFieldOrBeep();                   // 0, after a beep, in no field
-  int FieldPosition(int fieldNumber) const;   // start - origin
+  int CurrentFieldOrBeep();                  // 0, after a beep, in no field
+  int FieldPosition(int fieldNumber) const;  // start - origin
   int FieldLength(int fieldNumber) const { return fields_[fieldNumber - 1].length; }
-  bool Enterable(int fieldNumber) const;      // a Tab, Back-tab and Home stop
+  bool Enterable(int fieldNumber) const;  // a Tab, Back-tab and Home stop
   unsigned char* FieldText(int fieldNumber) { return data_ + FieldDataOffset(fieldNumber); }
   void MarkField(int fieldNumber);
-  uint8_t ShownAt(int mapPosition) const;     // the character in the map buffer
+  uint8_t ShownAt(int mapPosition) const;  // the character in the map buffer
   bool IsWordCharacter(uint8_t c) const;
   static bool InMapArea(int mapPosition) { return mapPosition >= 1 && mapPosition <= kMapCells; }
 
@@ -149,7 +146,7 @@ class ScreenHandler {
   // of a field ends the paste (FieldFilled). `stayInCell`: the cursor stays
   // on the cell typed into (Backspace in overwrite mode).
   Typed TypeCharacter(uint8_t c, bool pasting = false, bool stayInCell = false);
-  void InsertBlank(int fieldNumber = 0);   // 0: the current field
+  void InsertBlank(int fieldNumber = 0);  // 0: the current field
   // Deletes at the cursor; false (after a beep) when it is in no field.
   bool DeleteCharacter(bool counted = true);
   void Backspace();
@@ -164,7 +161,7 @@ class ScreenHandler {
   void BackTab();
   void Home();
   void End();
-  void MoveCursor(int delta);     // -80, +80, -1, +1, wrapping over the map
+  void MoveCursor(int delta);  // -80, +80, -1, +1, wrapping over the map
   static int Wrapped(int mapPosition);
   void WordRight();
   void WordLeft();
@@ -181,13 +178,13 @@ class ScreenHandler {
   bool AutoSkip() const { return !noAutoSkip_ && !optionNoAutoSkip_; }
 
   bool insertMode_ = false;
-  int cursor_ = 1;                    // map position of the cursor
+  int cursor_ = 1;  // map position of the cursor
   int editCount_ = 0;
   static constexpr int kStackSize = 80;
-  unsigned char stack_[kStackSize];   // pushed-off stack, last in first out
+  unsigned char stack_[kStackSize];  // pushed-off stack, last in first out
   int stackDepth_ = 0;
   bool escPrefix_ = false;
-  bool shortKeyTable_ = false;        // Shift+Ins/Del are editing keys
+  bool shortKeyTable_ = false;  // Shift+Ins/Del are editing keys
 
   // ---- extras (copy_paste.cpp, capture_files.cpp, shell_key.cpp) ----
   // The characters shown from the cursor to the end of its field (protected
@@ -221,7 +218,7 @@ class ScreenHandler {
   bool noteShown_ = false;
   unsigned char localCopy_[kPickupCharacters];
   int localCopyLength_ = 0;
-  int captureCounter_ = 999;   // the number of the last file written
+  int captureCounter_ = 999;  // the number of the last file written
   int dumpCounter_ = 999;
   bool ctrlCPending_ = false;  // DOS build: the last key was Ctrl+C
 

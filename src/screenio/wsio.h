@@ -43,35 +43,35 @@ enum FieldFlag : uint16_t {
 // MapControl::options bits.
 enum MapOption : uint16_t {
   kOptionColourA = 0x0002,
-  kOptionColourB = 0x0004,   // both A and B: per-field colours
+  kOptionColourB = 0x0004,  // both A and B: per-field colours
   kOptionScreenOrder = 0x0200,
   kOptionNoAutoSkip = 0x0400,
 };
 
 // Block 1: the control block.
 struct MapControl {
-  BigEndian16 functions;        // 0
-  BigEndian16 mapRows;          // 2
-  BigEndian16 mapColumns;       // 4
-  BigEndian16 origin;           // 6
-  BigEndian16 firstField;       // 8
-  BigEndian16 lastField;        // 10
-  BigEndian16 keyCode;          // 12 (signed)
-  BigEndian16 cursor;           // 14 (signed: -1 outside the map area)
-  BigEndian16 editCount;        // 16
-  BigEndian16 clearOnDisplay;   // 18
-  BigEndian16 setOnEdit;        // 20
-  BigEndian16 clearAfterEntry;  // 22
-  BigEndian16 fillCharacter;    // 24 (the low byte, offset 25, is the fill)
-  BigEndian16 tabStops[10];     // 26
-  char level;                   // 46
-  char unused47;                // 47
-  BigEndian16 backgroundFlags;  // 48
-  BigEndian16 backgroundColour; // 50
-  BigEndian16 options;          // 52
-  unsigned char unused54[4];    // 54
-  BigEndian16 windowId;         // 58
-  unsigned char unused60[6];    // 60
+  BigEndian16 functions;         // 0
+  BigEndian16 mapRows;           // 2
+  BigEndian16 mapColumns;        // 4
+  BigEndian16 origin;            // 6
+  BigEndian16 firstField;        // 8
+  BigEndian16 lastField;         // 10
+  BigEndian16 keyCode;           // 12 (signed)
+  BigEndian16 cursor;            // 14 (signed: -1 outside the map area)
+  BigEndian16 editCount;         // 16
+  BigEndian16 clearOnDisplay;    // 18
+  BigEndian16 setOnEdit;         // 20
+  BigEndian16 clearAfterEntry;   // 22
+  BigEndian16 fillCharacter;     // 24 (the low byte, offset 25, is the fill)
+  BigEndian16 tabStops[10];      // 26
+  char level;                    // 46
+  char unused47;                 // 47
+  BigEndian16 backgroundFlags;   // 48
+  BigEndian16 backgroundColour;  // 50
+  BigEndian16 options;           // 52
+  unsigned char unused54[4];     // 54
+  BigEndian16 windowId;          // 58
+  unsigned char unused60[6];     // 60
 };
 static_assert(sizeof(MapControl) == 66);
 static_assert(offsetof(MapControl, keyCode) == 12);
@@ -83,7 +83,7 @@ static_assert(offsetof(MapControl, windowId) == 58);
 
 // Block 2: one entry per field.
 struct FieldEntry {
-  BigEndian16 start;   // map position of the first character, before origin
+  BigEndian16 start;  // map position of the first character, before origin
   BigEndian16 length;
   BigEndian16 flags;
 };
@@ -104,8 +104,8 @@ inline uint8_t PaletteAttribute(uint16_t word) {
 
 constexpr int kMapRows = 24;
 constexpr int kScreenColumns = 80;
-constexpr int kMapCells = kMapRows * kScreenColumns;   // 1920
-constexpr int kScreenCells = 25 * kScreenColumns;      // 2000
+constexpr int kMapCells = kMapRows * kScreenColumns;  // 1920
+constexpr int kScreenCells = 25 * kScreenColumns;     // 2000
 
 // Which build the process-wide handler behind WSIO behaves as; the program
 // that links the handler in as its DOS build says so before its first call.

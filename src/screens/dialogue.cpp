@@ -16,7 +16,7 @@ static_assert(sizeof kKeyNames == 2 * (kKeyAltF10 - kKeyF1 + 1) + 1);
 constexpr char kInvalidKeyTemplate[] = "PFkey    is invalid.";
 static_assert(sizeof kInvalidKeyTemplate == 21);
 
-constexpr uint16_t kDisplayFunctions = kFunctionDisplay;                    // 2
+constexpr uint16_t kDisplayFunctions = kFunctionDisplay;                        // 2
 constexpr uint16_t kFirstDisplayFunctions = kFunctionClear | kFunctionDisplay;  // 3
 
 constexpr uint16_t kBitopOr = 14;
@@ -173,16 +173,13 @@ void InteractOnce(Dialogue& d, ScreenState& screen, FormSteps& steps) {
   d.lastKey = screen.KeyCode();
   screen.action = screen.keyTable.For(d.lastKey);
   if (screen.action == ActionCode::kAccept) steps.Accept(screen);
-  if (screen.action == ActionCode::kInvalid || screen.action == ActionCode::kDisabled)
-    ReportInvalidKey(d, screen);
-  if (screen.action != ActionCode::kAccept && screen.action != ActionCode::kLeave)
-    DisplayScreen(d, screen);
+  if (screen.action == ActionCode::kInvalid || screen.action == ActionCode::kDisabled) ReportInvalidKey(d, screen);
+  if (screen.action != ActionCode::kAccept && screen.action != ActionCode::kLeave) DisplayScreen(d, screen);
 }
 
 void RunScreen(Dialogue& d, ScreenState& screen, FormSteps& steps) {
   ShowScreen(d, screen, steps);
-  while (screen.action != ActionCode::kAccept && screen.action != ActionCode::kLeave)
-    InteractOnce(d, screen, steps);
+  while (screen.action != ActionCode::kAccept && screen.action != ActionCode::kLeave) InteractOnce(d, screen, steps);
 }
 
 void EndScreen(Dialogue& d, ScreenState& screen) {

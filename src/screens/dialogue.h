@@ -76,8 +76,8 @@ struct ScreenState {
   KeyActionTable keyTable;
   int16_t messageCount = 0;
   char messageShown = 'N';
-  int messageField = 0;            // field number of the form's message field
-  bool pageKeysAsFunctionKeys = false;   // the directory browser's PgUp/PgDn as F7/F8
+  int messageField = 0;                 // field number of the form's message field
+  bool pageKeysAsFunctionKeys = false;  // the directory browser's PgUp/PgDn as F7/F8
 
   int16_t KeyCode() const { return map.control.keyCode.signedValue(); }
 };
@@ -86,7 +86,7 @@ struct ScreenState {
 struct Dialogue {
   const VivoraruBinding& binding;
   RunState& run;
-  Text<6> lastShownScreen;   // blank: none shown, or a full redraw is asked for
+  Text<6> lastShownScreen;  // blank: none shown, or a full redraw is asked for
   int16_t lastKey = 0;
   Text<3> keyName;
 

@@ -74,8 +74,7 @@ int ListCurrentDirectory(DirectoryList& list, RunState& run, int outputFd, Direc
   const int16_t code = read(".", files);
   FileIdentity output;
   struct stat st;
-  const bool leaveOut = outputFd >= 0 && ::fstat(outputFd, &st) == 0 &&
-                        S_ISREG(st.st_mode);
+  const bool leaveOut = outputFd >= 0 && ::fstat(outputFd, &st) == 0 && S_ISREG(st.st_mode);
   if (leaveOut) output = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return FillDirectoryList(list, run, code, files, LocaleUsesUtf8(), leaveOut ? &output : nullptr);
 }

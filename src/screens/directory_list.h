@@ -20,10 +20,10 @@
 namespace dovrin {
 
 struct DirectoryEntry {
-  Text<1> mark;        // "*" = selected
-  Text<3> extension;   // after the name's first ".", up to a space, at most 3
+  Text<1> mark;       // "*" = selected
+  Text<3> extension;  // after the name's first ".", up to a space, at most 3
   Text<13> name;
-  Text<2> tail;        // two spaces
+  Text<2> tail;  // two spaces
 
   bool IsMarked() const { return mark[0] == '*'; }
   bool IsEmpty() const;
@@ -45,13 +45,13 @@ static_assert(offsetof(DirectoryEntry, tail) == 17);
 
 // The two orders of the sort.
 enum class SortOrder : uint8_t {
-  kNameAndExtension,   // by the name (with its extension) and the two spaces
-  kExtensionAndName,   // by the extension, then the name
+  kNameAndExtension,  // by the name (with its extension) and the two spaces
+  kExtensionAndName,  // by the extension, then the name
 };
 
 struct DirectoryList {
   static constexpr int kCapacity = 1000;
-  static constexpr std::size_t kLongestName = 255;   // a Linux name, in bytes
+  static constexpr std::size_t kLongestName = 255;  // a Linux name, in bytes
   DirectoryEntry entries[kCapacity];
   // Entry i's real name is realNames[slots[i - 1]]: the slots move with the
   // entries when they are sorted, the names stay where they are.

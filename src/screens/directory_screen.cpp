@@ -10,12 +10,12 @@ namespace dovrin {
 namespace {
 
 // Flag word of the mark fields: enterable, typed letters upper-cased.
-constexpr uint16_t kFlagsMark = kUpperCase;   // 0x0100
+constexpr uint16_t kFlagsMark = kUpperCase;  // 0x0100
 // The names' colour: the common palette's word 11, which this screen makes
 // bright white on blue (the names' low-intensity flag shows them normal).
 constexpr uint16_t kColourName = 11;
 constexpr uint16_t kNameColourWord = 0x0071;
-constexpr uint16_t kColourBackground = 0;   // the control block's background colour
+constexpr uint16_t kColourBackground = 0;  // the control block's background colour
 
 constexpr int kFixedFields = 8;
 
@@ -27,7 +27,7 @@ constexpr int NameColumn(int line) { return 4 + 16 * LineColumnGroup(line); }
 constexpr std::array<FieldSpec, kFixedFields + 2 * kPageLines> MakeDirectoryFields() {
   std::array<FieldSpec, kFixedFields + 2 * kPageLines> f{};
   f[0] = {22, 68, 10, kFlagsOutput, kColourBackground, kSortLabelName.data()};
-  f[1] = {23, 2, 79, kFlagsOutput, kColourYellow, nullptr};   // message field
+  f[1] = {23, 2, 79, kFlagsOutput, kColourYellow, nullptr};  // message field
   // The legends, 13 columns apart; their texts come from the key table.
   for (int k = 0; k <= directory_field::kLegendClear - directory_field::kLegendEnter; ++k)
     f[directory_field::kLegendEnter + k - 1] = {24, 3 + 13 * k, 12, kFlagsOutput, kColourYellowOnGreen, nullptr};
@@ -46,8 +46,7 @@ constexpr TextSpec kDirectoryTexts[] = {
     {22, 78, ")"},
 };
 
-constexpr FormLayout kDirectoryForm = {kDirectoryFields, kDirectoryTexts, {0, {}, false},
-                                       kDirectoryScreenFields};
+constexpr FormLayout kDirectoryForm = {kDirectoryFields, kDirectoryTexts, {0, {}, false}, kDirectoryScreenFields};
 
 // What a key does to the browser once the dialogue has taken over the
 // marks typed; F3 has none: it leaves the browser, which then prints the

@@ -21,7 +21,7 @@ namespace dovrin {
 namespace directory_field {
 constexpr int kSortLabel = 1;
 constexpr int kMessage = 2;
-constexpr int kLegendEnter = 3;   // legends 3 to 8
+constexpr int kLegendEnter = 3;  // legends 3 to 8
 constexpr int kLegendSort = 4;
 constexpr int kLegendPrint = 5;
 constexpr int kLegendPageUp = 6;
@@ -59,12 +59,12 @@ struct LinePosition {
 struct DirectoryScreen {
   ScreenState state;
   DirectoryList list;
-  int16_t firstShown = 1;       // entry on page line 1
-  int16_t lastShown = 95;       // firstShown + 94
+  int16_t firstShown = 1;  // entry on page line 1
+  int16_t lastShown = 95;  // firstShown + 94
   // Selections made with Enter minus deselections with Enter since
   // start-up or the last F9; printing leaves it alone.
   int16_t selectionCount = 0;
-  Text<10> sortLabel;           // the order the next F2 applies
+  Text<10> sortLabel;  // the order the next F2 applies
   LinePosition linePositions[kPageLines];
   DirectoryReader readDirectory = &ReadOrdinaryFiles;
 };
@@ -82,10 +82,10 @@ void AcceptDirectoryScreen(DirectoryScreen& screen);
 int LineUnderCursor(const DirectoryScreen& screen);
 
 // Key actions after an accepted key.
-void ToggleMarkUnderCursor(RunState& run, DirectoryScreen& screen);   // Enter
-void PreviousPage(DirectoryScreen& screen);                           // F7
-void NextPage(DirectoryScreen& screen);                               // F8
-void ClearAllMarks(DirectoryScreen& screen);                          // F9
+void ToggleMarkUnderCursor(RunState& run, DirectoryScreen& screen);  // Enter
+void PreviousPage(DirectoryScreen& screen);                          // F7
+void NextPage(DirectoryScreen& screen);                              // F8
+void ClearAllMarks(DirectoryScreen& screen);                         // F9
 
 // F2: shows " SORTING", sorts all 1000 entries by the label's order,
 // switches label and legend, and shows page 1.

@@ -12,8 +12,8 @@ constexpr int kEntries = 20;
 
 constexpr std::array<FieldSpec, 3 + 2 * kEntries> MakeFontFields() {
   std::array<FieldSpec, 3 + 2 * kEntries> f{};
-  f[0] = {23, 44, 36, kFlagsOutput, kColourRed, nullptr};   // message field
-  f[1] = {23, 3, 19, kFlagsOutputDim, kColourGreen, nullptr};   // legends, from the key table
+  f[0] = {23, 44, 36, kFlagsOutput, kColourRed, nullptr};      // message field
+  f[1] = {23, 3, 19, kFlagsOutputDim, kColourGreen, nullptr};  // legends, from the key table
   f[2] = {23, 23, 19, kFlagsOutputDim, kColourGreen, nullptr};
   for (int i = 1; i <= kEntries; ++i) {
     f[font_field::Description(i) - 1] = {2 + i, 6, 36, kFlagsInput, kColourYellow, nullptr};
@@ -24,19 +24,36 @@ constexpr std::array<FieldSpec, 3 + 2 * kEntries> MakeFontFields() {
 constexpr auto kFontFields = MakeFontFields();
 
 constexpr TextSpec kFontTexts[] = {
-    {2, 15, "Font Description"}, {2, 56, "Font Code"},
-    {3, 3, "1."},   {4, 3, "2."},   {5, 3, "3."},   {6, 3, "4."},   {7, 3, "5."},
-    {8, 3, "6."},   {9, 3, "7."},   {10, 3, "8."},  {11, 3, "9."},  {12, 2, "10."},
-    {13, 2, "11."}, {14, 2, "12."}, {15, 2, "13."}, {16, 2, "14."}, {17, 2, "15."},
-    {18, 2, "16."}, {19, 2, "17."}, {20, 2, "18."}, {21, 2, "19."}, {22, 2, "20."},
+    {2, 15, "Font Description"},
+    {2, 56, "Font Code"},
+    {3, 3, "1."},
+    {4, 3, "2."},
+    {5, 3, "3."},
+    {6, 3, "4."},
+    {7, 3, "5."},
+    {8, 3, "6."},
+    {9, 3, "7."},
+    {10, 3, "8."},
+    {11, 3, "9."},
+    {12, 2, "10."},
+    {13, 2, "11."},
+    {14, 2, "12."},
+    {15, 2, "13."},
+    {16, 2, "14."},
+    {17, 2, "15."},
+    {18, 2, "16."},
+    {19, 2, "17."},
+    {20, 2, "18."},
+    {21, 2, "19."},
+    {22, 2, "20."},
 };
 
 constexpr FormLayout kFontForm = {kFontFields, kFontTexts, {42, {}}, kFontScreenFields};
 
 // What the table holds when the screen ends.
 enum class FontCommand : uint8_t {
-  kTakeOver,   // the entries as edited
-  kRestore,    // exactly the entries it held before
+  kTakeOver,  // the entries as edited
+  kRestore,   // exactly the entries it held before
 };
 
 constexpr FormKey<FontCommand> kFontKeys[] = {
@@ -81,8 +98,7 @@ void RunFontScreen(Dialogue& d, FontScreen& screen, FontTable& fonts) {
   RunScreen(d, screen.state, steps);
   if (CommandOf(kFontKeys, screen.state.KeyCode(), FontCommand::kTakeOver) == FontCommand::kRestore)
     fonts = screen.savedTable;
-  else
-    ReplaceInTable(fonts, '\\', kEsc);
+  else ReplaceInTable(fonts, '\\', kEsc);
 }
 
 }  // namespace dovrin

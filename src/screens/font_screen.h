@@ -22,7 +22,7 @@ constexpr int kFontScreenFields = 90;
 
 struct FontScreen {
   ScreenState state;
-  FontTable savedTable;   // the table as it was when the screen was started
+  FontTable savedTable;  // the table as it was when the screen was started
 };
 
 void InitFontScreen(FontScreen& screen);

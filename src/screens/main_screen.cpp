@@ -21,49 +21,60 @@ constexpr FieldSpec kMainFields[] = {
     {2, 3, 14, kFlagsOutput, kColourRed, kTitleText},
     {2, 18, 6, kFlagsOutput, kColourRed, DOVRIN_VERSION_TEXT},
     {3, 17, 10, kFlagsOutput, kColourWhite, DOVRIN_BUILD_DATE},
-    {22, 3, 55, kFlagsOutput, kColourRed, nullptr},          // message field
+    {22, 3, 55, kFlagsOutput, kColourRed, nullptr},  // message field
     // The legends of Enter and F1 to F4, from the key table.
     {23, 3, 10, kFlagsOutput, kColourGreen, nullptr},
     {23, 14, 10, kFlagsOutput, kColourGreen, nullptr},
     {23, 25, 10, kFlagsOutput, kColourGreen, nullptr},
     {23, 36, 10, kFlagsOutput, kColourGreen, nullptr},
     {23, 47, 10, kFlagsOutput, kColourGreen, nullptr},
-    {5, 20, 31, kFlagsInput, kColourYellow, nullptr},        // file name
-    {6, 20, 1, kFlagsInputUpper, kColourYellow, nullptr},    // blankFileName
-    {6, 50, 1, kFlagsInputUpper, kColourYellow, nullptr},    // stopBeforePrint
-    {7, 22, 1, kFlagsInputNumeric, kColourYellow, nullptr},  // columns
-    {9, 8, 1, kFlagsInputNumeric, kColourYellow, nullptr},   // lpiCode
-    {9, 19, 1, kFlagsInputNumeric, kColourYellow, nullptr},  // cpiCode
-    {9, 41, 1, kFlagsInputUpper, kColourYellow, nullptr},    // printHeading
-    {10, 41, 1, kFlagsInputUpper, kColourYellow, nullptr},   // duplex
-    {11, 41, 1, kFlagsInputUpper, kColourYellow, nullptr},   // orientation
-    {12, 41, 1, kFlagsInput, kColourYellow, nullptr},        // columnDivider
-    {13, 39, 2, kFlagsInputNumeric, kColourYellow, nullptr}, // headingFont
-    {13, 55, 2, kFlagsInputNumeric, kColourYellow, nullptr}, // detailFont
+    {5, 20, 31, kFlagsInput, kColourYellow, nullptr},         // file name
+    {6, 20, 1, kFlagsInputUpper, kColourYellow, nullptr},     // blankFileName
+    {6, 50, 1, kFlagsInputUpper, kColourYellow, nullptr},     // stopBeforePrint
+    {7, 22, 1, kFlagsInputNumeric, kColourYellow, nullptr},   // columns
+    {9, 8, 1, kFlagsInputNumeric, kColourYellow, nullptr},    // lpiCode
+    {9, 19, 1, kFlagsInputNumeric, kColourYellow, nullptr},   // cpiCode
+    {9, 41, 1, kFlagsInputUpper, kColourYellow, nullptr},     // printHeading
+    {10, 41, 1, kFlagsInputUpper, kColourYellow, nullptr},    // duplex
+    {11, 41, 1, kFlagsInputUpper, kColourYellow, nullptr},    // orientation
+    {12, 41, 1, kFlagsInput, kColourYellow, nullptr},         // columnDivider
+    {13, 39, 2, kFlagsInputNumeric, kColourYellow, nullptr},  // headingFont
+    {13, 55, 2, kFlagsInputNumeric, kColourYellow, nullptr},  // detailFont
     {15, 3, 52, kFlagsOutput, kColourWhite, kHintText},
-    {16, 3, 52, kFlagsOutput, kColourWhite, nullptr},        // configuration line
+    {16, 3, 52, kFlagsOutput, kColourWhite, nullptr},  // configuration line
     // configFileName: a path on a file system that tells the cases apart,
     // so what is typed is kept as typed.
     {17, 3, 52, kFlagsInput, kColourYellow, nullptr},
     {18, 3, 7, kFlagsOutput, kColourWhite, "OUTPUT:"},
-    {18, 11, 1, kFlagsInputUpper, kColourYellow, nullptr},   // output
+    {18, 11, 1, kFlagsInputUpper, kColourYellow, nullptr},  // output
     {18, 15, 20, kFlagsOutput, kColourWhite, "D=Disk, P=Printer"},
     {19, 15, 10, kFlagsOutput, kColourWhite, "Disk File:"},
     {19, 29, 12, kFlagsInputUpper, kColourYellow, nullptr},  // diskFileName
     {20, 15, 13, kFlagsOutput, kColourWhite, "Printer Port:"},
-    {20, 29, 4, kFlagsInputUpper, kColourYellow, nullptr},   // printerPort
+    {20, 29, 4, kFlagsInputUpper, kColourYellow, nullptr},  // printerPort
     // The printed-files list, one entry per row.
-    {2, 60, 20, kFlagsOutput, kColourWhite, nullptr},  {3, 60, 20, kFlagsOutput, kColourWhite, nullptr},
-    {4, 60, 20, kFlagsOutput, kColourWhite, nullptr},  {5, 60, 20, kFlagsOutput, kColourWhite, nullptr},
-    {6, 60, 20, kFlagsOutput, kColourWhite, nullptr},  {7, 60, 20, kFlagsOutput, kColourWhite, nullptr},
-    {8, 60, 20, kFlagsOutput, kColourWhite, nullptr},  {9, 60, 20, kFlagsOutput, kColourWhite, nullptr},
-    {10, 60, 20, kFlagsOutput, kColourWhite, nullptr}, {11, 60, 20, kFlagsOutput, kColourWhite, nullptr},
-    {12, 60, 20, kFlagsOutput, kColourWhite, nullptr}, {13, 60, 20, kFlagsOutput, kColourWhite, nullptr},
-    {14, 60, 20, kFlagsOutput, kColourWhite, nullptr}, {15, 60, 20, kFlagsOutput, kColourWhite, nullptr},
-    {16, 60, 20, kFlagsOutput, kColourWhite, nullptr}, {17, 60, 20, kFlagsOutput, kColourWhite, nullptr},
-    {18, 60, 20, kFlagsOutput, kColourWhite, nullptr}, {19, 60, 20, kFlagsOutput, kColourWhite, nullptr},
-    {20, 60, 20, kFlagsOutput, kColourWhite, nullptr}, {21, 60, 20, kFlagsOutput, kColourWhite, nullptr},
-    {22, 60, 20, kFlagsOutput, kColourWhite, nullptr}, {23, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {2, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {3, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {4, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {5, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {6, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {7, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {8, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {9, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {10, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {11, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {12, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {13, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {14, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {15, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {16, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {17, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {18, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {19, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {20, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {21, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {22, 60, 20, kFlagsOutput, kColourWhite, nullptr},
+    {23, 60, 20, kFlagsOutput, kColourWhite, nullptr},
 };
 static_assert(sizeof kMainFields / sizeof kMainFields[0] == 53);
 
@@ -116,14 +127,13 @@ void SetOneCharacter(ScreenMap& map, int field, char c) { map.SetFieldText(field
 
 // The field that shows each checked setting, in the order of SettingItem.
 constexpr int kFieldOfSetting[kCheckedSettings] = {
-    main_field::kBlankFileName, main_field::kStopBeforePrint, main_field::kColumns,
-    main_field::kLpi,           main_field::kCpi,             main_field::kPrintHeading,
-    main_field::kDuplex,        main_field::kOutput};
+    main_field::kBlankFileName, main_field::kStopBeforePrint, main_field::kColumns, main_field::kLpi,
+    main_field::kCpi,           main_field::kPrintHeading,    main_field::kDuplex,  main_field::kOutput};
 
 // Names are held as the file system spells them and shown in screen
 // characters: in a UTF-8 locale a typed character is stored as its UTF-8
 // form, and a name's characters the screen cannot show appear as "?".
-constexpr std::size_t kNameFieldRoom = 52;   // the widest name field
+constexpr std::size_t kNameFieldRoom = 52;  // the widest name field
 
 template <std::size_t N>
 void ShowName(ScreenMap& m, int field, const Text<N>& name, std::size_t width, bool utf8) {
@@ -166,7 +176,7 @@ void FillMainScreen(MainScreen& screen, const MainScreenData& data) {
   m.SetFieldText(kVersion, DOVRIN_VERSION_TEXT);
   m.SetFieldText(kRelease, DOVRIN_BUILD_DATE);
   const bool utf8 = data.run.utf8Names;
-  ShowName(m, kFileName, data.run.fileName, kFileNameCharacters, utf8);   // and one space after it
+  ShowName(m, kFileName, data.run.fileName, kFileNameCharacters, utf8);  // and one space after it
   m.SetFieldText(kBlankFileName, s.blankFileName.View());
   m.SetFieldText(kStopBeforePrint, s.stopBeforePrint.View());
   SetOneCharacter(m, kColumns, ShownDigit(s.columns));
@@ -220,8 +230,7 @@ void AcceptMainScreen(Dialogue& d, MainScreen& screen, const MainScreenData& dat
   s.columnDivider.Assign(m.FieldText(kColumnDivider));
   if (!ConvertNumber(m.FieldText(kHeadingFont), s.headingFont.c, 2))
     fail(main_message::kConversionFailed, kHeadingFont);
-  if (!ConvertNumber(m.FieldText(kDetailFont), s.detailFont.c, 2))
-    fail(main_message::kConversionFailed, kDetailFont);
+  if (!ConvertNumber(m.FieldText(kDetailFont), s.detailFont.c, 2)) fail(main_message::kConversionFailed, kDetailFont);
 
   StoreName(d.run.configFileName, m.FieldText(kConfigFileName), Text<52>::size(), utf8);
   StoreName(s.diskFileName, m.FieldText(kDiskFileName), Text<12>::size(), utf8);

@@ -19,7 +19,7 @@ constexpr int kTitle = 1;
 constexpr int kVersion = 2;
 constexpr int kRelease = 3;
 constexpr int kMessage = 4;
-constexpr int kLegendEnter = 5;   // legends of Enter and F1 to F4: 5 to 9
+constexpr int kLegendEnter = 5;  // legends of Enter and F1 to F4: 5 to 9
 constexpr int kLegendF1 = 6;
 constexpr int kLegendF2 = 7;
 constexpr int kLegendF3 = 8;
@@ -54,11 +54,11 @@ constexpr int kMainScreenFields = 106;
 
 // What program control does with the key that ended the main screen.
 enum class MainCommand : uint8_t {
-  kPrint,           // Enter: print the named file, or run the control file
-  kFonts,           // F1: the font selection screen
-  kConfiguration,   // F2: read the configuration file named on the screen
-  kExit,            // F3: end the run
-  kDirectory,       // F4: the directory browser
+  kPrint,          // Enter: print the named file, or run the control file
+  kFonts,          // F1: the font selection screen
+  kConfiguration,  // F2: read the configuration file named on the screen
+  kExit,           // F3: end the run
+  kDirectory,      // F4: the directory browser
 };
 
 // The command of a key code from the main screen's key table (a code the

@@ -6,10 +6,9 @@
 
 namespace dovrin {
 
-const uint8_t kFormPalette[32] = {0x70, 0x60, 0x50, 0x40, 0x30, 0x20, 0x07, 0x71,
-                                  0x61, 0x51, 0x41, 0x31, 0x21, 0x01, 0x72, 0x62,
-                                  0x52, 0x42, 0x32, 0x12, 0x02, 0x73, 0x63, 0x53,
-                                  0x43, 0x23, 0x13, 0x03, 0x74, 0x64, 0x54, 0x34};
+const uint8_t kFormPalette[32] = {0x70, 0x60, 0x50, 0x40, 0x30, 0x20, 0x07, 0x71, 0x61, 0x51, 0x41,
+                                  0x31, 0x21, 0x01, 0x72, 0x62, 0x52, 0x42, 0x32, 0x12, 0x02, 0x73,
+                                  0x63, 0x53, 0x43, 0x23, 0x13, 0x03, 0x74, 0x64, 0x54, 0x34};
 
 void ScreenMap::SetFieldText(int k, std::string_view text) {
   const std::size_t width = static_cast<std::size_t>(Length(k));
@@ -91,10 +90,8 @@ class MapWriter {
  public:
   explicit MapWriter(ScreenMap& map) : map_(map) {}
 
-  bool Add(int start, int length, uint16_t flags, uint16_t colour, const unsigned char* text,
-           std::size_t textLength) {
-    if (count_ >= ScreenMap::kMaxFields || length < 0 ||
-        used_ + static_cast<std::size_t>(length) > ScreenMap::kMaxData)
+  bool Add(int start, int length, uint16_t flags, uint16_t colour, const unsigned char* text, std::size_t textLength) {
+    if (count_ >= ScreenMap::kMaxFields || length < 0 || used_ + static_cast<std::size_t>(length) > ScreenMap::kMaxData)
       return false;
     FieldEntry& f = map_.fields[count_];
     f.start = static_cast<uint16_t>(start);
@@ -132,8 +129,7 @@ void BuildScreenMap(ScreenMap& map, const FormLayout& layout) {
   for (const FieldSpec& f : layout.fields) {
     const char* text = f.text ? f.text : "";
     const int start = MapPosition(f.row, f.column);
-    writer.Add(start, f.width, f.flags, f.colour, reinterpret_cast<const unsigned char*>(text),
-               std::strlen(text));
+    writer.Add(start, f.width, f.flags, f.colour, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
     for (int i = 0; i < f.width && start + i <= kMapCells; ++i) covered[start + i - 1] = true;
   }
   map.variableFieldCount = writer.Count();
@@ -158,8 +154,7 @@ void BuildScreenMap(ScreenMap& map, const FormLayout& layout) {
                  static_cast<std::size_t>(last - first + 1));
     p = end;
   }
-  while (writer.Count() < layout.fieldCount && writer.Add(0, 0, kFlagsLabel, 0, nullptr, 0)) {
-  }
+  while (writer.Count() < layout.fieldCount && writer.Add(0, 0, kFlagsLabel, 0, nullptr, 0)) {}
   map.fieldCount = writer.Count();
   SetCommonControlBlock(map.control, layout.fieldCount);
 }

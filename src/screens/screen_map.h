@@ -35,13 +35,13 @@ constexpr unsigned char kTeeLeft = 0xB9;
 }  // namespace box
 
 // Flag words of the forms' fields.
-constexpr uint16_t kFlagsLabel = kProtected;                               // 0x2000
-constexpr uint16_t kFlagsOutput = kProtected | kUpperCase;                 // 0x2100
+constexpr uint16_t kFlagsLabel = kProtected;                                   // 0x2000
+constexpr uint16_t kFlagsOutput = kProtected | kUpperCase;                     // 0x2100
 constexpr uint16_t kFlagsOutputDim = kProtected | kUpperCase | kLowIntensity;  // 0x2101
-constexpr uint16_t kFlagsInput = kShowFill | kHighlight;                   // 0x0802
-constexpr uint16_t kFlagsInputUpper = kShowFill | kUpperCase | kHighlight; // 0x0902
-constexpr uint16_t kFlagsInputNumeric = kShowFill | kNumeric | kHighlight; // 0x0a02
-constexpr uint16_t kFlagsLocked = kProtected | kHidden;                    // 0x2010
+constexpr uint16_t kFlagsInput = kShowFill | kHighlight;                       // 0x0802
+constexpr uint16_t kFlagsInputUpper = kShowFill | kUpperCase | kHighlight;     // 0x0902
+constexpr uint16_t kFlagsInputNumeric = kShowFill | kNumeric | kHighlight;     // 0x0a02
+constexpr uint16_t kFlagsLocked = kProtected | kHidden;                        // 0x2010
 
 // Colour indexes into the forms' palette.
 constexpr uint16_t kColourWhite = 8;
@@ -58,7 +58,7 @@ struct FieldSpec {
   int width;
   uint16_t flags;
   uint16_t colour;
-  const char* text;   // initial contents, padded with spaces (nullptr: blank)
+  const char* text;  // initial contents, padded with spaces (nullptr: blank)
 };
 
 // One literal text of a form (protected, colour 8).
@@ -73,7 +73,7 @@ struct TextSpec {
 // cross the left pane from column 1 to the divider. A form without a box
 // (its fields reach the map's edges) has only its texts.
 struct FrameSpec {
-  int dividerColumn;                  // 0: none
+  int dividerColumn;  // 0: none
   std::span<const int> separatorRows;
   bool box = true;
 };
@@ -82,7 +82,7 @@ struct FormLayout {
   std::span<const FieldSpec> fields;
   std::span<const TextSpec> texts;
   FrameSpec frame;
-  int fieldCount;                     // lastField of the control block
+  int fieldCount;  // lastField of the control block
 };
 
 // The 32 palette words shared by the forms (low bytes; high bytes 0).
@@ -100,7 +100,7 @@ struct ScreenMap {
 
   int fieldCount = 0;
   int variableFieldCount = 0;
-  uint16_t dataOffset[kMaxFields + 1];   // field k's data starts at dataOffset[k - 1]
+  uint16_t dataOffset[kMaxFields + 1];  // field k's data starts at dataOffset[k - 1]
 
   // Field k is 1-based.
   int Length(int k) const { return fields[k - 1].length.get(); }

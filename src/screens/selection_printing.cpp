@@ -7,7 +7,7 @@ namespace dovrin {
 
 namespace {
 
-constexpr int16_t kFirstKey = kKeyF1;   // F1 to F4 and their legends
+constexpr int16_t kFirstKey = kKeyF1;  // F1 to F4 and their legends
 constexpr int kKeys = 4;
 
 // The main screen's F1 to F4 as they were before the printing.
@@ -59,9 +59,8 @@ void PrintSelection(BrowserContext& browser) {
     // file when it is opened).
     const std::string_view shown(e.Bytes() + offsetof(DirectoryEntry, name), 15);
     char spelt[kFileNameBytes];
-    run.fileName.Assign(std::string_view(
-        spelt, SpellNameForFiles(shown.substr(0, shown.find_last_not_of(' ') + 1), run.utf8Names, spelt,
-                                 sizeof spelt)));
+    run.fileName.Assign(std::string_view(spelt, SpellNameForFiles(shown.substr(0, shown.find_last_not_of(' ') + 1),
+                                                                  run.utf8Names, spelt, sizeof spelt)));
     // Asked for each file: a user who sets it to N at one stop has the rest
     // printed without stopping.
     if (stopBeforePrint.Is("Y")) {

@@ -21,7 +21,7 @@ namespace dovrin {
 
 namespace {
 
-constexpr std::size_t kEnvArea = 128;   // the result area, of which 121 count
+constexpr std::size_t kEnvArea = 128;  // the result area, of which 121 count
 constexpr std::size_t kLookupPathLimit = 79;
 
 // The failure goes to messageLine and, the screens not being up yet, to
@@ -81,8 +81,7 @@ bool LocateConfigurationFile(const Text<52>& name, RunState& run, const Vivoraru
   return true;
 }
 
-void LoadConfiguration(RunState& run, ConfigurationRecord& config, const VivoraruBinding& services,
-                       int consoleFd) {
+void LoadConfiguration(RunState& run, ConfigurationRecord& config, const VivoraruBinding& services, int consoleFd) {
   for (FontEntry& entry : config.fonts.entries) {
     entry.description.Blank();
     entry.selection.Blank();
@@ -116,8 +115,6 @@ void LoadConfiguration(RunState& run, ConfigurationRecord& config, const Vivorar
   run.configFile.Close();
 }
 
-void ConvertEscapes(ConfigurationRecord& config) {
-  BackslashesToEscape(config.Bytes(), sizeof config);
-}
+void ConvertEscapes(ConfigurationRecord& config) { BackslashesToEscape(config.Bytes(), sizeof config); }
 
 }  // namespace dovrin

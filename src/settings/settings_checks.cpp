@@ -71,7 +71,7 @@ bool ConvertNumber(std::string_view fieldText, char* settingsField, int digits) 
   };
   uint64_t integer = 0;
   bool valid = takeDigits(13, integer) < 13;
-  uint64_t fraction = 0;   // five decimal places
+  uint64_t fraction = 0;  // five decimal places
   if (i < kExamined && w[i] == '.') {
     ++i;
     for (int k = takeDigits(5, fraction); k < 5; ++k) fraction *= 10;

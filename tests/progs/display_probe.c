@@ -50,20 +50,20 @@ static void AddLine(int row, unsigned char left, unsigned char middle, unsigned 
 }
 
 static void BuildMap(void) {
-  AddLine(1, 0xC9, 0xCD, 0xBB);                       /* top of the box */
+  AddLine(1, 0xC9, 0xCD, 0xBB); /* top of the box */
   for (int row = 2; row <= 23; ++row) AddLine(row, 0xBA, ' ', 0xBA);
-  AddLine(24, 0xC8, 0xCD, 0xBC);                      /* bottom */
+  AddLine(24, 0xC8, 0xCD, 0xBC); /* bottom */
   const char* title = "DOVRIN display probe";
   AddField(2, 3, (const unsigned char*)title, (int)strlen(title), 0x2000, 2);
   const char* label = "Name:";
   AddField(5, 3, (const unsigned char*)label, (int)strlen(label), 0x2000, 0);
   unsigned char blank[12];
   memset(blank, ' ', sizeof blank);
-  AddField(5, 10, blank, 12, 0x0802, 3);               /* empty input field */
+  AddField(5, 10, blank, 12, 0x0802, 3); /* empty input field */
 
   SetFormControl(control, palette, fieldCount);
-  Put16(palette + (2 - 1) * 2, 0x0064);   /* brown on red: bright yellow on red */
-  Put16(palette + (3 - 1) * 2, 0x0070);   /* white on black: bright white on black */
+  Put16(palette + (2 - 1) * 2, 0x0064); /* brown on red: bright yellow on red */
+  Put16(palette + (3 - 1) * 2, 0x0070); /* white on black: bright white on black */
 }
 
 static const char* markPath = NULL;

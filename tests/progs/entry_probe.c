@@ -25,7 +25,6 @@ static unsigned char data[7 + 10 + 10 + 1];
 static unsigned char colours[kFields * 2];
 static unsigned char palette[64];
 
-
 static void SetField(int n, int row, int column, int length, unsigned flags, unsigned colour) {
   unsigned char* field = fields + (n - 1) * 6;
   Put16(field, (unsigned)((row - 1) * 80 + column));
@@ -61,21 +60,21 @@ int main(int argc, char** argv) {
   if (out == NULL) return 1;
   const int entries = atoi(argv[2]);
 
-  SetField(1, 1, 1, 7, 0x2000, 2);      /* label */
-  SetField(2, 3, 10, 10, 0x0802, 3);    /* input fields */
+  SetField(1, 1, 1, 7, 0x2000, 2);   /* label */
+  SetField(2, 3, 10, 10, 0x0802, 3); /* input fields */
   SetField(3, 5, 10, 10, 0x0002, 3);
   SetField(4, 7, 10, 1, 0x0100, 3);
   SetFormControl(control, palette, kFields);
-  Put16(palette + 2 * (2 - 1), 0x0074);   /* label: bright white on red */
-  Put16(palette + 2 * (3 - 1), 0x0070);   /* fields: bright white on black */
+  Put16(palette + 2 * (2 - 1), 0x0074); /* label: bright white on red */
+  Put16(palette + 2 * (3 - 1), 0x0070); /* fields: bright white on black */
 
   SetTexts(1);
   Call(wsio, 3);
   for (int entry = 1; entry <= entries; ++entry) {
     SetTexts(entry);
     Call(wsio, 2);
-    Put16(control + 12, 0xFFFC);              /* keyCode -4 */
-    Put16(control + 14, (3 - 1) * 80 + 10);   /* cursor: field 1 */
+    Put16(control + 12, 0xFFFC);            /* keyCode -4 */
+    Put16(control + 14, (3 - 1) * 80 + 10); /* cursor: field 1 */
     Call(wsio, 4);
     fprintf(out, "%d key=%d cursor=%d edits=%d f1=[%.10s] f2=[%.10s] f3=[%.1s] flags=%04X,%04X,%04X\n", entry,
             Get16(control + 12), Get16(control + 14), Get16(control + 16), (const char*)data + 7,

@@ -36,26 +36,26 @@ static inline WsioFunction LoadWsio(const char* who) {
   void* symbol = dlsym(library, "WSIO");
   if (symbol == NULL) return NULL;
   WsioFunction wsio;
-  memcpy(&wsio, &symbol, sizeof wsio);   /* object to function pointer, as POSIX allows */
+  memcpy(&wsio, &symbol, sizeof wsio); /* object to function pointer, as POSIX allows */
   return wsio;
 }
 
 /* The control block as the forms set it up, for fieldCount fields, with
  * palette entry 8 (the background) bright white on blue. */
 static inline void SetFormControl(unsigned char* control, unsigned char* palette, int fieldCount) {
-  Put16(control + 2, 24);          /* mapRows */
-  Put16(control + 4, 80);          /* mapColumns */
-  Put16(control + 8, 1);           /* firstField */
-  Put16(control + 10, (unsigned)fieldCount);   /* lastField */
-  Put16(control + 12, 0xFFFC);     /* keyCode -4 */
-  Put16(control + 18, 0x1000);     /* clearOnDisplay */
-  Put16(control + 20, 0x1000);     /* setOnEdit */
-  Put16(control + 22, 0x0004);     /* clearAfterEntry */
-  control[46] = 'A';               /* level */
-  Put16(control + 48, 0x2000);     /* backgroundFlags */
-  Put16(control + 50, 8);          /* backgroundColour */
-  Put16(control + 52, 0x0127);     /* options: per-field colours */
-  Put16(palette + 2 * (8 - 1), 0x0071);   /* background */
+  Put16(control + 2, 24);                    /* mapRows */
+  Put16(control + 4, 80);                    /* mapColumns */
+  Put16(control + 8, 1);                     /* firstField */
+  Put16(control + 10, (unsigned)fieldCount); /* lastField */
+  Put16(control + 12, 0xFFFC);               /* keyCode -4 */
+  Put16(control + 18, 0x1000);               /* clearOnDisplay */
+  Put16(control + 20, 0x1000);               /* setOnEdit */
+  Put16(control + 22, 0x0004);               /* clearAfterEntry */
+  control[46] = 'A';                         /* level */
+  Put16(control + 48, 0x2000);               /* backgroundFlags */
+  Put16(control + 50, 8);                    /* backgroundColour */
+  Put16(control + 52, 0x0127);               /* options: per-field colours */
+  Put16(palette + 2 * (8 - 1), 0x0071);      /* background */
 }
 
 #endif

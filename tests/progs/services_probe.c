@@ -18,14 +18,14 @@ typedef int16_t (*GetEnv)(void*, void*);
 
 static int failures = 0;
 
-#define CHECK(cond, ...)                   \
-  do {                                     \
-    if (!(cond)) {                         \
-      printf("FAIL line %d: ", __LINE__);  \
-      printf(__VA_ARGS__);                 \
-      printf("\n");                        \
-      ++failures;                          \
-    }                                      \
+#define CHECK(cond, ...)                  \
+  do {                                    \
+    if (!(cond)) {                        \
+      printf("FAIL line %d: ", __LINE__); \
+      printf(__VA_ARGS__);                \
+      printf("\n");                       \
+      ++failures;                         \
+    }                                     \
   } while (0)
 
 /* Binds one entry point; the copy through memcpy is how ISO C lets an
@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
       const char* name = (const char*)record + 30;
       CHECK(strcmp(name, "ONE.TXT") == 0 || strcmp(name, "TWO") == 0 || strcmp(name, "THREE.DAT") == 0,
             "unexpected entry %.13s", name);
-      CHECK(record[26] == 1 && record[27] == 0 && record[28] == 0 && record[29] == 0,
-            "size of %s not 1 little-endian", name);
+      CHECK(record[26] == 1 && record[27] == 0 && record[28] == 0 && record[29] == 0, "size of %s not 1 little-endian",
+            name);
       CHECK(record[55] == 0x20 && record[56] == 0, "attributes of %s: %02x %02x", name, record[55], record[56]);
       CHECK(record[43] + 256 * record[44] >= 1980, "year of %s", name);
       memcpy(last, record, sizeof last);

@@ -34,7 +34,11 @@ void EnterTree() {
     if (::mkdtemp(scratch) == nullptr || ::chdir(scratch) != 0) std::abort();
     for (const char* dir : {"Docs", "Docs/Deep", "DOCS2", "sub"}) ::mkdir(dir, 0700);
     for (const char* file : {"a.txt", "A.TXT", "Letter.Txt", "MiXeD", "Docs/Readme.md", "Docs/readme.MD",
-                             "Docs/Notes.TXT", "Docs/Deep/File.x", "\xc3\x84" "bc.txt", "\xc3\xa4" "bc.txt"}) {
+                             "Docs/Notes.TXT", "Docs/Deep/File.x",
+                             "\xc3\x84"
+                             "bc.txt",
+                             "\xc3\xa4"
+                             "bc.txt"}) {
       std::FILE* f = std::fopen(file, "wb");
       if (f == nullptr) std::abort();
       std::fclose(f);

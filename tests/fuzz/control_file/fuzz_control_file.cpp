@@ -83,7 +83,7 @@ Expected FromTheParser(const std::string& content) {
   Expected e;
   const std::vector<testing::ModelRecord> records = testing::ModelRecords(content, ControlFile::kRecordLength);
   for (const testing::ModelRecord& r : records)
-    if (r.text.size() >= ControlFile::kRecordLength) return e;   // long lines: the loop's own rules
+    if (r.text.size() >= ControlFile::kRecordLength) return e;  // long lines: the loop's own rules
   e.known = true;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const ControlRecord record = ParseControlRecord(records[i].text);
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // "DOVRIN.CTL line N: ...", the start of it left out where the word
   // named needs the room.
   auto namesLine = [&](const std::string& line) {
-    const std::string_view full = control_message::kInvalidPrefix;   // "DOVRIN.CTL line "
+    const std::string_view full = control_message::kInvalidPrefix;  // "DOVRIN.CTL line "
     const std::size_t at = message.find("line " + line);
     if (at == std::string::npos || at > full.size() - 5) return false;
     return full.substr(full.size() - 5 - at, at) == std::string_view(message).substr(0, at);

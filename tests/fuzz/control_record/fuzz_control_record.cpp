@@ -23,7 +23,7 @@ void Check(bool condition, const char* what) {
 
 // The values each parameter takes, as the settings store them.
 bool ValidValue(std::size_t parameter, std::string_view v) {
-  if (v == "  ") return true;   // not given
+  if (v == "  ") return true;  // not given
   if (parameter == dovrin::kHeadingFontParameter || parameter == dovrin::kDetailFontParameter) {
     if (v[0] < '0' || v[0] > '9' || v[1] < '0' || v[1] > '9') return false;
     const int n = (v[0] - '0') * 10 + (v[1] - '0');
@@ -78,10 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         Check(ValidValue(k, record.values[k].View()), "a value the settings do not take");
       break;
     case Kind::kComment:
-    case Kind::kEnd:
-      break;
-    default:
-      Check(false, "a kind of record that does not exist");
+    case Kind::kEnd: break;
+    default: Check(false, "a kind of record that does not exist");
   }
 
   // The file name keeps its case, so only kinds and values are compared.

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                                                  dovrin::TerminalKind::Putty, dovrin::TerminalKind::Xterm};
   settings.terminal = kTerminals[(choice >> 1) & 3];
   settings.utf8 = (choice & 8) == 0;
-  if ((choice & 16) != 0) settings.term = "xterm";   // a device-attributes answer may change the terminal
+  if ((choice & 16) != 0) settings.term = "xterm";  // a device-attributes answer may change the terminal
   dovrin::KeyDecoder decoder(settings);
 
   std::size_t fed = 0;

@@ -74,8 +74,7 @@ const std::string kSpaces(1720, ' ');
 // widths. Its records are known without the model.
 constexpr std::size_t kFillerLine = 200;
 constexpr std::size_t kFillerBase = 1309 * kFillerLine;
-static_assert(kFillerBase + 400 >= LineInput::kBufferSize &&
-              kFillerBase + 257 <= LineInput::kBufferSize);
+static_assert(kFillerBase + 400 >= LineInput::kBufferSize && kFillerBase + 257 <= LineInput::kBufferSize);
 
 const std::string& FillerLines() {
   static const std::string lines = [] {
@@ -90,7 +89,7 @@ const std::string& FillerLines() {
 // long), then those the model gives for the content. The filler ends with a
 // line feed, so the content's records start afresh.
 struct ExpectedRecords {
-  std::size_t fillerLines = 0;   // 0: no filler
+  std::size_t fillerLines = 0;  // 0: no filler
   std::size_t tails[2] = {0, 0};
   std::size_t tailCount = 0;
   std::vector<testing::ModelRecord> content;
@@ -190,8 +189,8 @@ void ReadLoose(LineInput& reader, const ExpectedRecords& expected, std::size_t k
   Check(n == expected.size(), "fewer loose records than the content holds");
 }
 
-void ReadAll(LineInput& reader, const MemoryFile& file, const ExpectedRecords& expected,
-             std::size_t keep, unsigned ways) {
+void ReadAll(LineInput& reader, const MemoryFile& file, const ExpectedRecords& expected, std::size_t keep,
+             unsigned ways) {
   reader.nameField.Assign(file.name);
   if (ways & kWhole) ReadWhole(reader, expected);
   if (ways & kClipped) ReadClipped(reader, expected, keep);
@@ -199,8 +198,7 @@ void ReadAll(LineInput& reader, const MemoryFile& file, const ExpectedRecords& e
   reader.Close();
 }
 
-void WriteInPieces(LineOutput& writer, const MemoryFile& file, const std::string& content,
-                   FuzzedDataProvider& pieces) {
+void WriteInPieces(LineOutput& writer, const MemoryFile& file, const std::string& content, FuzzedDataProvider& pieces) {
   writer.nameField.Assign(file.name);
   Check(writer.OpenOutput().Ok(), "open for writing");
   std::size_t done = 0;
@@ -234,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string cuts = provider.ConsumeBytesAsString(8);
   const std::string content = provider.ConsumeRemainingBytesAsString();
   const bool behindFiller = (repeat & 0xE0) == 0xE0 && !content.empty();
-  static std::string whole;   // kept: a fresh quarter megabyte each run costs more than the reading
+  static std::string whole;  // kept: a fresh quarter megabyte each run costs more than the reading
   whole.clear();
   ExpectedRecords text200, text1720;
   if (behindFiller) {

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const bool twoColumns = (data[0] & 1) != 0;
   const bool landscape = (data[0] & 2) != 0;
   const bool printer = (data[0] & 4) != 0;
-  const std::size_t rows = 2 + data[1] % 129;   // 2 to 130
+  const std::size_t rows = 2 + data[1] % 129;  // 2 to 130
   const char divider = static_cast<char>(data[2]);
   const std::string text(reinterpret_cast<const char*>(data) + 3, size - 3);
   {

@@ -37,7 +37,8 @@ void CheckAlias(std::string_view alias) {
   const std::string_view base = alias.substr(0, dot);
   const std::size_t tilde = base.rfind('~');
   Check(tilde != std::string_view::npos, "an alias without its ~");
-  Check(base.size() <= 8 && base.size() > tilde + 1, "the part before the extension is not eight at most with a number");
+  Check(base.size() <= 8 && base.size() > tilde + 1,
+        "the part before the extension is not eight at most with a number");
   for (std::size_t i = tilde + 1; i < base.size(); ++i) Check(base[i] >= '0' && base[i] <= '9', "no number after ~");
   Check(dot == std::string_view::npos || alias.size() - dot - 1 <= 3, "an extension of more than three");
   for (char c : alias) {

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider provider(data, size);
   const std::string name = provider.ConsumeRandomLengthString(6);
   const std::string value = provider.ConsumeRemainingBytesAsString();
-  const std::string cValue(value.c_str());   // the environment ends it at its first NUL
+  const std::string cValue(value.c_str());  // the environment ends it at its first NUL
   // The variable is set only where the environment can hold its name.
   const std::string variable = "XELPORT_" + Upper(name);
   const bool settable = name.find('=') == std::string::npos && name.find('\0') == std::string::npos;

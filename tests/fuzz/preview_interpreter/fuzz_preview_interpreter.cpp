@@ -50,8 +50,10 @@ class CheckingSink : public PageSink {
   void PlaceRectangle(const PlacedRectangle& r) override {
     Check(open_, "a rectangle outside a page");
     Check(r.width > 0 && r.height > 0, "a rectangle of no size");
-    Check(Within(r.x, 0, frame_.logicalWidth) && Within(r.x + r.width, 0, frame_.logicalWidth), "a rectangle off across");
-    Check(Within(r.y, 0, frame_.logicalLength) && Within(r.y + r.height, 0, frame_.logicalLength), "a rectangle off down");
+    Check(Within(r.x, 0, frame_.logicalWidth) && Within(r.x + r.width, 0, frame_.logicalWidth),
+          "a rectangle off across");
+    Check(Within(r.y, 0, frame_.logicalLength) && Within(r.y + r.height, 0, frame_.logicalLength),
+          "a rectangle off down");
     Check(r.ink >= 0 && r.ink <= 1, "ink out of range");
   }
   void PlaceRaster(const RasterStrip& s) override {

@@ -57,8 +57,7 @@ KeyEvent MarkerKey() {
 
 void DrainScreen() {
   char bytes[4096];
-  while (::read(master, bytes, sizeof bytes) > 0) {
-  }
+  while (::read(master, bytes, sizeof bytes) > 0) {}
 }
 
 void Type(const char* bytes, std::size_t n) {
@@ -75,13 +74,12 @@ void Type(const char* bytes, std::size_t n) {
   }
 }
 
-void Pause() { ::usleep(2000); }   // longer than the ESC delay of 1 ms
+void Pause() { ::usleep(2000); }  // longer than the ESC delay of 1 ms
 
 TerminalKeyboard& SessionKeyboard() {
   static TerminalKeyboard* keyboard = [] {
     if (::setsid() < 0) {
-      std::fprintf(stderr,
-                   "fuzz_terminal_input: cannot make a session of its own; start it with setsid\n");
+      std::fprintf(stderr, "fuzz_terminal_input: cannot make a session of its own; start it with setsid\n");
       std::exit(1);
     }
     master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -25,7 +25,7 @@ std::string Model(const uint8_t* data, std::size_t size, const CharacterToByte& 
     const int n = DecodeUtf8(data + i, size - i, c);
     if (n > 0) {
       const uint8_t b = set.ByteOf(c);
-      out.push_back(static_cast<char>(c < 0x80 ? c : b != 0 ? b : '?'));   // NUL is itself
+      out.push_back(static_cast<char>(c < 0x80 ? c : b != 0 ? b : '?'));  // NUL is itself
       i += static_cast<std::size_t>(n);
     } else {
       out.push_back(static_cast<char>(data[i]));
@@ -40,7 +40,7 @@ std::string Model(const uint8_t* data, std::size_t size, const CharacterToByte& 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const CharacterToByte& set = CharacterBytesOf(static_cast<SymbolSet>(data[0] % kSymbolSetCount));
-  const std::size_t step = 1 + data[1];   // each buffer's new bytes
+  const std::size_t step = 1 + data[1];  // each buffer's new bytes
   data += 2;
   size -= 2;
 
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<unsigned char> buffer(converter.Carry(), converter.Carry() + converter.CarryLength());
     buffer.insert(buffer.end(), data + from, data + to);
     const std::size_t length = buffer.size();
-    buffer.resize(length + 16);   // read past the data, never written
+    buffer.resize(length + 16);  // read past the data, never written
     const std::size_t n = converter.Convert(buffer.data(), length, !last);
     if (n > length) std::abort();
     got.append(reinterpret_cast<const char*>(buffer.data()), n);

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider provider(data, size);
   const bool monochrome = provider.ConsumeBool();
   ScreenOnlyConsole console(monochrome ? DisplayKind::Monochrome : DisplayKind::Colour,
-                               provider.ConsumeIntegralInRange<int>(1, 60));
+                            provider.ConsumeIntegralInRange<int>(1, 60));
   HandlerOptions options;
   const uint16_t bits = provider.ConsumeIntegral<uint16_t>();
   options.display = static_cast<HandlerOptions::Display>(bits & 3);
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   options.homeScreenOrder = (bits & 0x0100) != 0;
   options.shortKeyTable = (bits & 0x0200) != 0;
   options.defaultFill = static_cast<uint8_t>(bits >> 8);
-  options.noShell = true;   // never a shell on the fuzzing machine
+  options.noShell = true;  // never a shell on the fuzzing machine
   testing::ScriptedKeyboard keyboard;
   ScreenHandler handler(console, keyboard, options, HandlerBuild::Library, PickupName());
 

@@ -38,8 +38,8 @@ struct RecordCase {
   const char* what;
   std::string text;
   ControlRecordKind kind;
-  std::string fileName;   // a record to print: the name as written
-  std::vector<std::pair<ControlParameter, std::string>> values;   // the others stay blank
+  std::string fileName;                                          // a record to print: the name as written
+  std::vector<std::pair<ControlParameter, std::string>> values;  // the others stay blank
   std::string invalidWord;
 };
 void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.what; }
@@ -68,30 +68,44 @@ INSTANTIATE_TEST_SUITE_P(
     Records, ControlRecordParsing,
     ::testing::Values(
         RecordCase{"NameAlone", "letter.txt", kPrint, "letter.txt", {}, ""},
-        RecordCase{"EveryParameter", "LETTER.TXT NC=1 LPI=2 CPI=3 PH=Y DP=N HF=03 DF=20", kPrint, "LETTER.TXT",
-                   {{kColumnsParameter, "1"}, {kLpiParameter, "2"}, {kCpiParameter, "3"},
-                    {kHeadingParameter, "Y"}, {kDuplexParameter, "N"}, {kHeadingFontParameter, "03"},
+        RecordCase{"EveryParameter",
+                   "LETTER.TXT NC=1 LPI=2 CPI=3 PH=Y DP=N HF=03 DF=20",
+                   kPrint,
+                   "LETTER.TXT",
+                   {{kColumnsParameter, "1"},
+                    {kLpiParameter, "2"},
+                    {kCpiParameter, "3"},
+                    {kHeadingParameter, "Y"},
+                    {kDuplexParameter, "N"},
+                    {kHeadingFontParameter, "03"},
                     {kDetailFontParameter, "20"}},
                    ""},
-        RecordCase{"NamesAndLettersInAnyCaseNameKeepsItsCase", "Prices.Txt nc=2 Lpi=1 ph=y dP=n", kPrint,
+        RecordCase{"NamesAndLettersInAnyCaseNameKeepsItsCase",
+                   "Prices.Txt nc=2 Lpi=1 ph=y dP=n",
+                   kPrint,
                    "Prices.Txt",
-                   {{kColumnsParameter, "2"}, {kLpiParameter, "1"}, {kHeadingParameter, "Y"},
-                    {kDuplexParameter, "N"}},
+                   {{kColumnsParameter, "2"}, {kLpiParameter, "1"}, {kHeadingParameter, "Y"}, {kDuplexParameter, "N"}},
                    ""},
-        RecordCase{"AnyOrder", "a.txt DF=02 NC=1 HF=19", kPrint, "a.txt",
-                   {{kDetailFontParameter, "02"}, {kColumnsParameter, "1"}, {kHeadingFontParameter, "19"}}, ""},
-        RecordCase{"TabsAndRunsOfBlanks", " \ta.txt\t\tCPI=1 \t PH=N  ", kPrint, "a.txt",
-                   {{kCpiParameter, "1"}, {kHeadingParameter, "N"}}, ""},
-        RecordCase{"LaterValueOfTheSameParameterWins", "a.txt NC=1 NC=2", kPrint, "a.txt",
-                   {{kColumnsParameter, "2"}}, ""},
+        RecordCase{"AnyOrder",
+                   "a.txt DF=02 NC=1 HF=19",
+                   kPrint,
+                   "a.txt",
+                   {{kDetailFontParameter, "02"}, {kColumnsParameter, "1"}, {kHeadingFontParameter, "19"}},
+                   ""},
+        RecordCase{"TabsAndRunsOfBlanks",
+                   " \ta.txt\t\tCPI=1 \t PH=N  ",
+                   kPrint,
+                   "a.txt",
+                   {{kCpiParameter, "1"}, {kHeadingParameter, "N"}},
+                   ""},
+        RecordCase{
+            "LaterValueOfTheSameParameterWins", "a.txt NC=1 NC=2", kPrint, "a.txt", {{kColumnsParameter, "2"}}, ""},
         RecordCase{"NameOfThirtyCharacters", k30 + " NC=1", kPrint, k30, {{kColumnsParameter, "1"}}, ""},
-        RecordCase{"Empty", "", kComment, "", {}, ""},
-        RecordCase{"Blank", " \t  ", kComment, "", {}, ""},
+        RecordCase{"Empty", "", kComment, "", {}, ""}, RecordCase{"Blank", " \t  ", kComment, "", {}, ""},
         RecordCase{"Comment", "* monthly run NC=9", kComment, "", {}, ""},
         RecordCase{"CommentGlued", "*a.txt", kComment, "", {}, ""},
         RecordCase{"CommentIndented", "   * indented", kComment, "", {}, ""},
-        RecordCase{"EndAlone", "END", kEnd, "", {}, ""},
-        RecordCase{"EndInLowerCase", "end", kEnd, "", {}, ""},
+        RecordCase{"EndAlone", "END", kEnd, "", {}, ""}, RecordCase{"EndInLowerCase", "end", kEnd, "", {}, ""},
         RecordCase{"EndWithMoreWords", "  End of the run NC=9", kEnd, "", {}, ""},
         RecordCase{"EndAfterAName", "a.txt END", kInvalid, "", {}, "END"},
         RecordCase{"WordWithoutEquals", "a.txt NC=1 NC", kInvalid, "", {}, "NC"},
@@ -173,15 +187,17 @@ TEST(ControlRecordParsing, EachFaultHasItsMessageWithTheWordInSight) {
     std::size_t line;
     ControlFault fault;
     std::string word;
-    std::string message;   // the first 55 characters are what the main screen shows
+    std::string message;  // the first 55 characters are what the main screen shows
   };
   const std::string name30 = "abcdefghijklmnopqrstuvwxyz.txt";
   const Case cases[] = {
       {7, ControlFault::kInvalidWord, "NC=3", "DOVRIN.CTL line 7: invalid NC=3"},
-      {10000, ControlFault::kInvalidWord, "XYZ=123456789012345678901234", "CTL line 10000: invalid XYZ=123456789012345678901234"},
+      {10000, ControlFault::kInvalidWord, "XYZ=123456789012345678901234",
+       "CTL line 10000: invalid XYZ=123456789012345678901234"},
       {10000, ControlFault::kInvalidWord, name30, "CTL line 10000: invalid " + name30},
       {3, ControlFault::kInvalidCharacter, std::string("A.TXT\0", 6), "DOVRIN.CTL line 3: invalid character in A.TXT?"},
-      {10000, ControlFault::kInvalidCharacter, "a\tb" + name30.substr(3), "line 10000: invalid character in a?b" + name30.substr(3)},
+      {10000, ControlFault::kInvalidCharacter, "a\tb" + name30.substr(3),
+       "line 10000: invalid character in a?b" + name30.substr(3)},
       {12, ControlFault::kTooLong, "ignored", "DOVRIN.CTL line 12: longer than 200 characters"},
       {4000000000, ControlFault::kTooLong, "", "DOVRIN.CTL line 4000000000: longer than 200 characters"},
   };
@@ -189,9 +205,7 @@ TEST(ControlRecordParsing, EachFaultHasItsMessageWithTheWordInSight) {
     const std::string message(ControlRecordMessage(c.line, c.fault, c.word).Trimmed());
     EXPECT_EQ(message, c.message);
     // A word of 30 characters is in sight whole after "invalid".
-    if (c.fault == ControlFault::kInvalidWord) {
-      EXPECT_LE(message.size(), 55u) << message;
-    }
+    if (c.fault == ControlFault::kInvalidWord) { EXPECT_LE(message.size(), 55u) << message; }
   }
 }
 
@@ -218,7 +232,7 @@ class ControlFileRun : public ::testing::Test {
 
   HandlerHarness h;
   std::unique_ptr<Program> program;
-  int reportFd = -1;   // where the reports go, when not the default
+  int reportFd = -1;  // where the reports go, when not the default
 
  private:
   TempDirectory dir_;
@@ -257,9 +271,14 @@ TEST_F(ControlFileRun, PrintsEachFileWithItsSettingsAndEndsAtEnd) {
   // Without a configuration file the font table is blank.
   const std::string detail = "";
   EXPECT_EQ(Output(),
-            "\x1b" "E\x1b&l0S\x1b&l0O\x1b&l12D\x1b&k7H\x1b&a10L" + detail + "\r\nDear reader\r\n\r\n" +
-            "\x1b" "E\x1b&l0S\x1b&l0O\x1b&l6D\x1b&k12H\x1b&a10L" + detail + "\r\napples 3\r\npears 4\r\n" +
-            "\x1b" "E\r\n");
+            "\x1b"
+            "E\x1b&l0S\x1b&l0O\x1b&l12D\x1b&k7H\x1b&a10L" +
+                detail + "\r\nDear reader\r\n\r\n" +
+                "\x1b"
+                "E\x1b&l0S\x1b&l0O\x1b&l6D\x1b&k12H\x1b&a10L" +
+                detail + "\r\napples 3\r\npears 4\r\n" +
+                "\x1b"
+                "E\r\n");
 }
 
 TEST_F(ControlFileRun, CtlInAnyCaseRunsTheControlFile) {
@@ -343,8 +362,8 @@ TEST_F(ControlFileRun, AFileNotFoundMidRunIsToldOnTheScreenShownForTheNext) {
 TEST_F(ControlFileRun, AWordEndingAtTheRecordLengthIsNotCut) {
   struct Case {
     const char* what;
-    std::string rest;      // the line after its 200th character
-    std::string message;   // blank: the record is valid and a.txt is printed
+    std::string rest;     // the line after its 200th character
+    std::string message;  // blank: the record is valid and a.txt is printed
   } const cases[] = {
       {"only blanks beyond", std::string(10, ' '), ""},
       {"a blank, then a word", " DP=Q", "DOVRIN.CTL line 1: longer than 200 characters"},
@@ -361,9 +380,7 @@ TEST_F(ControlFileRun, AWordEndingAtTheRecordLengthIsNotCut) {
     ASSERT_FALSE(h.ranOut);
     EXPECT_EQ(program->run.messageLine.Trimmed(), c.message);
     EXPECT_EQ(ListEntry(0), Padded(c.message.empty() ? "a.txt" : "CTL file Format is:", 20));
-    if (c.message.empty()) {
-      EXPECT_EQ(program->config.settings.columns.Str(), "1");
-    }
+    if (c.message.empty()) { EXPECT_EQ(program->config.settings.columns.Str(), "1"); }
     CloseOutput(program->print);
   }
 }
@@ -382,7 +399,7 @@ TEST_F(ControlFileRun, EscStopsTheFileAndTheControlFileKeysTypedAheadStay) {
   StartUp(*program);
   h.Type("CTL");
   h.Enter();
-  h.keyboard.AddCharacter(0x1B, 0x01);   // Esc
+  h.keyboard.AddCharacter(0x1B, 0x01);  // Esc
   EXPECT_TRUE(MainLoopPass(*program));
   ASSERT_FALSE(h.ranOut);
   EXPECT_EQ(ListEntry(0), "long.txt*STOPPED*   ");
@@ -459,30 +476,40 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, ControlFileFailure,
     ::testing::Values(
         FailureCase{"Missing", {}, "DOVRIN.CTL not found"},
-        FailureCase{"TwoNamesDifferingInCase", {{"dovrin.ctl", "a.txt\n"}, {"Dovrin.Ctl", "a.txt\n"}},
-                    "DOVRIN.CTL not found"},
+        FailureCase{
+            "TwoNamesDifferingInCase", {{"dovrin.ctl", "a.txt\n"}, {"Dovrin.Ctl", "a.txt\n"}}, "DOVRIN.CTL not found"},
         FailureCase{"CannotBeRead", {{"DOVRIN.CTL", "/"}}, "Error on file XELCTL, file status 9/021"},
-        FailureCase{"InvalidSecondRecord", {{"DOVRIN.CTL", "a.txt NC=1\n* fine so far\na.txt LPI=4\nEND\n"}},
+        FailureCase{"InvalidSecondRecord",
+                    {{"DOVRIN.CTL", "a.txt NC=1\n* fine so far\na.txt LPI=4\nEND\n"}},
                     "DOVRIN.CTL line 3: invalid LPI=4"},
-        FailureCase{"NameTooLong", {{"DOVRIN.CTL", "a-name-of-thirty-one-characters NC=1\n"}},
+        FailureCase{"NameTooLong",
+                    {{"DOVRIN.CTL", "a-name-of-thirty-one-characters NC=1\n"}},
                     "CTL line 1: invalid a-name-of-thirty-one-characters"},
-        FailureCase{"LineCutInAWord", {{"DOVRIN.CTL", "a.txt\n" + kCutInAWord + "\n"}},
+        FailureCase{"LineCutInAWord",
+                    {{"DOVRIN.CTL", "a.txt\n" + kCutInAWord + "\n"}},
                     "DOVRIN.CTL line 2: longer than 200 characters"},
-        FailureCase{"LineCutBeforeAWord", {{"DOVRIN.CTL", "a.txt\n" + kCutBeforeAWord + "\n"}},
+        FailureCase{"LineCutBeforeAWord",
+                    {{"DOVRIN.CTL", "a.txt\n" + kCutBeforeAWord + "\n"}},
                     "DOVRIN.CTL line 2: longer than 200 characters"},
         // A record whose first 200 columns are blank is no comment when
         // something follows; tabs count as expanded.
-        FailureCase{"BlanksTo199ThenAName", {{"DOVRIN.CTL", std::string(199, ' ') + "A.TXT NC=1\n"}},
+        FailureCase{"BlanksTo199ThenAName",
+                    {{"DOVRIN.CTL", std::string(199, ' ') + "A.TXT NC=1\n"}},
                     "DOVRIN.CTL line 1: longer than 200 characters"},
-        FailureCase{"BlanksTo200ThenAName", {{"DOVRIN.CTL", std::string(200, ' ') + "A.TXT NC=1\nEND\n"}},
+        FailureCase{"BlanksTo200ThenAName",
+                    {{"DOVRIN.CTL", std::string(200, ' ') + "A.TXT NC=1\nEND\n"}},
                     "DOVRIN.CTL line 1: longer than 200 characters"},
-        FailureCase{"BlanksTo250ThenAName", {{"DOVRIN.CTL", "a.txt\n" + std::string(250, ' ') + "A.TXT NC=1\n"}},
+        FailureCase{"BlanksTo250ThenAName",
+                    {{"DOVRIN.CTL", "a.txt\n" + std::string(250, ' ') + "A.TXT NC=1\n"}},
                     "DOVRIN.CTL line 2: longer than 200 characters"},
-        FailureCase{"TwentyFiveTabsThenAName", {{"DOVRIN.CTL", std::string(25, '\t') + "A.TXT\nb.txt\n"}},
+        FailureCase{"TwentyFiveTabsThenAName",
+                    {{"DOVRIN.CTL", std::string(25, '\t') + "A.TXT\nb.txt\n"}},
                     "DOVRIN.CTL line 1: longer than 200 characters"},
-        FailureCase{"TwentyFiveTabsThenEnd", {{"DOVRIN.CTL", std::string(25, '\t') + "END\nb.txt\n"}},
+        FailureCase{"TwentyFiveTabsThenEnd",
+                    {{"DOVRIN.CTL", std::string(25, '\t') + "END\nb.txt\n"}},
                     "DOVRIN.CTL line 1: longer than 200 characters"},
-        FailureCase{"ThirtyTabsInAShortLine", {{"DOVRIN.CTL", "a.txt" + std::string(30, '\t') + "NC=1\n"}},
+        FailureCase{"ThirtyTabsInAShortLine",
+                    {{"DOVRIN.CTL", "a.txt" + std::string(30, '\t') + "NC=1\n"}},
                     "DOVRIN.CTL line 1: longer than 200 characters"},
         FailureCase{"ValidParameterPastColumn200",
                     {{"DOVRIN.CTL", "a.txt" + std::string(200, ' ') + "NC=1\n"}},
@@ -490,7 +517,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"AnInvalidValuePastColumn200",
                     {{"DOVRIN.CTL", "a.txt" + std::string(250, ' ') + "NC=9\n"}},
                     "DOVRIN.CTL line 1: longer than 200 characters"},
-        FailureCase{"NulInAName", {{"DOVRIN.CTL", std::string("a.txt\nA.TXT\0 NC=1\n", 18)}},
+        FailureCase{"NulInAName",
+                    {{"DOVRIN.CTL", std::string("a.txt\nA.TXT\0 NC=1\n", 18)}},
                     "DOVRIN.CTL line 2: invalid character in A.TXT?"},
         FailureCase{"ParameterFirst", {{"DOVRIN.CTL", "NC=1 a.txt\n"}}, "DOVRIN.CTL line 1: invalid NC=1"},
         FailureCase{"ParameterAlone", {{"DOVRIN.CTL", "a.txt\nlpi=2\n"}}, "DOVRIN.CTL line 2: invalid lpi=2"},
@@ -498,7 +526,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LongLineOfTrailingBlanksIsOneRecord",
                     {{"DOVRIN.CTL", kLongButBlank + "\n" + kLongButBlank + "\nb.txt HF=x\n"}},
                     "DOVRIN.CTL line 3: invalid HF=x"},
-        FailureCase{"LongCommentIsOneLine", {{"DOVRIN.CTL", kLongComment + "\r\na.txt\r\nb.txt DF=99\r\n"}},
+        FailureCase{"LongCommentIsOneLine",
+                    {{"DOVRIN.CTL", kLongComment + "\r\na.txt\r\nb.txt DF=99\r\n"}},
                     "DOVRIN.CTL line 3: invalid DF=99"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
 

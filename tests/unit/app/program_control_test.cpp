@@ -139,7 +139,9 @@ TEST_F(ProgramTest, EnterOpensTheOutputOnceAndLocksTheConfigurationArea) {
   EXPECT_EQ(h.Row(16).substr(2, 23), "HP LaserJet IID Default");
   EXPECT_EQ(h.Row(17).substr(2, 52), std::string(52, ' '));
   ExitPath(*program);
-  EXPECT_EQ(ReadFile("DOVRIN.PRT"), "marker\r\n\x1b" "E\r\n");
+  EXPECT_EQ(ReadFile("DOVRIN.PRT"),
+            "marker\r\n\x1b"
+            "E\r\n");
 }
 
 TEST_F(ProgramTest, AFileTypedAndEnteredIsPrintedAndListed) {
@@ -162,16 +164,22 @@ TEST_F(ProgramTest, AFileTypedAndEnteredIsPrintedAndListed) {
   EXPECT_FALSE(MainLoopPass(*program));
   ExitPath(*program);
   const std::string out = ReadFile("DOVRIN.PRT");
-  EXPECT_EQ(out.substr(0, 2), "\x1b" "E");
-  EXPECT_NE(out.find("\r\nfirst line\r\nsecond line\r\n\x1b" "E\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(0, 2),
+            "\x1b"
+            "E");
+  EXPECT_NE(out.find("\r\nfirst line\r\nsecond line\r\n\x1b"
+                     "E\r\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(ProgramTest, AMissingFileIsReportedOnceAndMarkedInTheList) {
   for (const char* blank : {"Y", "N"}) {
     SCOPED_TRACE(blank);
     const bool blanking = blank[0] == 'Y';
-    WriteConfiguration("XELCFG.CFG", blanking ? [](ConfigurationRecord& r) { r.settings.blankFileName.Assign("Y"); }
-                                              : [](ConfigurationRecord& r) { r.settings.blankFileName.Assign("N"); });
+    WriteConfiguration(
+        "XELCFG.CFG", blanking ? [](ConfigurationRecord& r) { r.settings.blankFileName.Assign("Y"); }
+                               : [](ConfigurationRecord& r) { r.settings.blankFileName.Assign("N"); });
     h.calls.clear();
     Start();
     h.Type("missing.txt");
@@ -188,8 +196,7 @@ TEST_F(ProgramTest, AMissingFileIsReportedOnceAndMarkedInTheList) {
     ASSERT_GE(entries.size(), 3u);
     const auto& shown = *entries[entries.size() - 2];
     EXPECT_EQ(MainField(shown, main_field::kMessage), Padded("File not found - Please re-enter", 55));
-    EXPECT_EQ(MainField(shown, main_field::kFileName),
-              blanking ? std::string(31, ' ') : Padded("missing.txt", 31));
+    EXPECT_EQ(MainField(shown, main_field::kFileName), blanking ? std::string(31, ' ') : Padded("missing.txt", 31));
     EXPECT_EQ(MainField(*entries.back(), main_field::kMessage), Padded("PFkey F6 is invalid.", 55));
     EXPECT_EQ(h.Row(2).substr(59, 20), "missing.txt*NOT FND*");
     ExitPath(*program);
@@ -204,7 +211,7 @@ TEST_F(ProgramTest, F2LoadsTheEnteredConfigurationWithoutOpeningTheOutput) {
     r.fonts.Entry(3).description.Assign("Loaded\\Font");
   });
   Start();
-  h.Tab(12);   // the configuration path
+  h.Tab(12);  // the configuration path
   EraseAndType("other.cfg");
   h.F(2);
   EXPECT_TRUE(MainLoopPass(*program));
@@ -214,7 +221,9 @@ TEST_F(ProgramTest, F2LoadsTheEnteredConfigurationWithoutOpeningTheOutput) {
   EXPECT_EQ(program->run.configFileName.Trimmed(), "other.cfg");
   EXPECT_EQ(program->config.settings.columns.Str(), "1");
   EXPECT_EQ(program->config.profile.printerName.Trimmed(), "Other Printer");
-  EXPECT_EQ(program->config.fonts.Entry(3).description.Trimmed(), "Loaded\x1b" "Font");
+  EXPECT_EQ(program->config.fonts.Entry(3).description.Trimmed(),
+            "Loaded\x1b"
+            "Font");
   EXPECT_TRUE(program->run.messageLine.IsBlank());
 
   // The loaded settings are what the screen shows next; the printer name
@@ -263,7 +272,7 @@ TEST_F(ProgramTest, F2WithAnEmptyFileKeepsTheConfigurationInUse) {
 TEST_F(ProgramTest, F1RunsTheFontScreenAndComesBack) {
   Start();
   h.F(1);
-  h.F(3);   // leaves the font screen
+  h.F(3);  // leaves the font screen
   EXPECT_TRUE(MainLoopPass(*program));
   h.F(3);
   EXPECT_FALSE(MainLoopPass(*program));
@@ -304,8 +313,7 @@ TEST_F(ProgramTest, ASecondEndingSignalDuringTheWayOutKeepsTheClosingLine) {
     // The printer has stopped taking data: its pipe is full.
     ::fcntl(out[1], F_SETFL, O_NONBLOCK);
     const std::string junk(4096, 'j');
-    while (::write(out[1], junk.data(), junk.size()) > 0) {
-    }
+    while (::write(out[1], junk.data(), junk.size()) > 0) {}
     if (!program->engine.output.file.AttachOutput(out[1]).Ok()) ::_exit(3);
     OutputLine marker;
     marker.Assign("marker");
@@ -336,7 +344,9 @@ TEST_F(ProgramTest, ASecondEndingSignalDuringTheWayOutKeepsTheClosingLine) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) << status;
-  const std::string tail = "marker\r\n\x1b" "E\r\n";
+  const std::string tail =
+      "marker\r\n\x1b"
+      "E\r\n";
   ASSERT_GE(stream.size(), tail.size());
   EXPECT_EQ(stream.substr(stream.size() - tail.size()), tail);
 }

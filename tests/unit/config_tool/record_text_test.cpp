@@ -121,8 +121,7 @@ TEST(RoundTrip, RandomRecordsComeBackByteForByteAndLoadAsThemselves) {
       }
       // Some fields blank, some padded, some full.
       const std::size_t used = random() % 4 == 0 ? 0 : random() % (f.width + 1);
-      for (std::size_t i = 0; i < f.width; ++i)
-        record.Bytes()[f.offset + i] = i < used ? RandomByte(random) : ' ';
+      for (std::size_t i = 0; i < f.width; ++i) record.Bytes()[f.offset + i] = i < used ? RandomByte(random) : ' ';
     }
     ConfigurationRecord built;
     std::vector<std::string> errors;
@@ -150,8 +149,16 @@ TEST(ReadRecordFile, ReadsTheFirstLineAsTheProgramDoes) {
   } cases[] = {
       {"carriage returns dropped", "AB\r\nCD\n", "AB", 2, false},
       {"a tab moves to the next multiple of 8", "A\tB", "A       B", 9, false},
-      {"Ctrl-Z ends the file", "AB\x1a" "CD", "AB", 2, false},
-      {"an ESC held as itself stays", "\x1b" "E", "\x1b" "E", 2, false},
+      {"Ctrl-Z ends the file",
+       "AB\x1a"
+       "CD",
+       "AB", 2, false},
+      {"an ESC held as itself stays",
+       "\x1b"
+       "E",
+       "\x1b"
+       "E",
+       2, false},
       {"characters beyond 1720 are not read", std::string(1725, 'z'), std::string(1720, 'z'), 1720, false},
       {"an empty first line is a record of spaces", "\nAB\n", "", 0, false},
       {"an empty file holds no record", "", "", 0, true},
@@ -210,16 +217,16 @@ struct FieldValue {
   bool refused;
 };
 const FieldValue kFieldValues[] = {
-    {"columns", "1", false},       {"columns", "3", true},        {"columns", "", true},
-    {"lpiCode", "4", false},       {"lpiCode", "0", true},        {"lpiCode", "5", true},
-    {"cpiCode", "1", false},       {"cpiCode", "A", true},        {"printHeading", "N", false},
-    {"printHeading", "y", true},   {"duplex", "X", true},         {"blankFileName", "", true},
+    {"columns", "1", false},         {"columns", "3", true},         {"columns", "", true},
+    {"lpiCode", "4", false},         {"lpiCode", "0", true},         {"lpiCode", "5", true},
+    {"cpiCode", "1", false},         {"cpiCode", "A", true},         {"printHeading", "N", false},
+    {"printHeading", "y", true},     {"duplex", "X", true},          {"blankFileName", "", true},
     {"stopBeforePrint", "Y", false}, {"stopBeforePrint", "n", true}, {"output", "P", false},
-    {"output", "d", true},         {"headingFont", "20", false},  {"headingFont", "21", true},
-    {"headingFont", "00", true},   {"detailFont", "1", true},     {"detailFont", " 1", true},
-    {"detailFont", "-1", true},    {"pageLength.1", "002", false}, {"pageLength.6", "130", false},
-    {"pageLength.6", "131", true}, {"pageLength.3", "001", true}, {"pageLength.2", "57", true},
-    {"pageLength.4", "0x9", true}, {"orientation", "Z", false},   {"columnDivider", " ", false},
+    {"output", "d", true},           {"headingFont", "20", false},   {"headingFont", "21", true},
+    {"headingFont", "00", true},     {"detailFont", "1", true},      {"detailFont", " 1", true},
+    {"detailFont", "-1", true},      {"pageLength.1", "002", false}, {"pageLength.6", "130", false},
+    {"pageLength.6", "131", true},   {"pageLength.3", "001", true},  {"pageLength.2", "57", true},
+    {"pageLength.4", "0x9", true},   {"orientation", "Z", false},    {"columnDivider", " ", false},
 };
 
 TEST(CheckRecord, NamesEachValueTheScreensWouldNotAccept) {
@@ -310,16 +317,15 @@ TEST(BuildRecord, RefusesEveryValueCheckRefusesByItsLine) {
     const int line = LineOf(std::string(c.field) + " = ");
     ConfigurationRecord r;
     std::vector<std::string> errors;
-    const bool built =
-        BuildRecord(WithLine(line, std::string(c.field) + " = \"" + c.value + "\""), r, errors);
+    const bool built = BuildRecord(WithLine(line, std::string(c.field) + " = \"" + c.value + "\""), r, errors);
     EXPECT_EQ(built, !c.refused) << c.field << "=\"" << c.value << "\"";
     if (built) {
       EXPECT_TRUE(CheckRecord(r).empty()) << c.field << "=\"" << c.value << "\": built, but check refuses it";
       continue;
     }
     ASSERT_EQ(errors.size(), 1u) << errors.back();
-    const std::string expected = "line " + std::to_string(line) + ": " + c.field + " is \"" + ShowValue(c.value) +
-                                 "\"; allowed: ";
+    const std::string expected =
+        "line " + std::to_string(line) + ": " + c.field + " is \"" + ShowValue(c.value) + "\"; allowed: ";
     EXPECT_EQ(errors[0].substr(0, expected.size()), expected) << errors[0];
   }
 }
@@ -376,8 +382,8 @@ TEST(BuildRecord, TakesValuesAsWrittenAroundTheNotation) {
 TEST(SetFields, ChangesOnlyTheFieldsNamedAndRefusesAsBuildDoes) {
   struct Case {
     std::vector<std::string> assignments;
-    std::vector<std::string> errors;            // each starts so; none: the change is made
-    std::vector<std::pair<std::string, std::string>> fields;   // then these hold these bytes
+    std::vector<std::string> errors;                          // each starts so; none: the change is made
+    std::vector<std::pair<std::string, std::string>> fields;  // then these hold these bytes
   } cases[] = {
       {{"lpiCode=2", "printerName=My \"Laser\""}, {}, {{"lpiCode", "2"}, {"printerName", "My \"Laser\""}}},
       {{"controlString.2={1B}&l0S"}, {}, {{"controlString.2", "\x1b&l0S"}}},
@@ -388,7 +394,9 @@ TEST(SetFields, ChangesOnlyTheFieldsNamedAndRefusesAsBuildDoes) {
        {"detailFont=21: detailFont is \"21\"", "bogus=1: no field is named \"bogus\"",
         "lpiCode=3: lpiCode is given again", "columns: expected NAME=VALUE"},
        {}},
-      {{"printerName=" + std::string(34, 'x')}, {"printerName=" + std::string(34, 'x') + ": printerName holds at most 33"}, {}},
+      {{"printerName=" + std::string(34, 'x')},
+       {"printerName=" + std::string(34, 'x') + ": printerName holds at most 33"},
+       {}},
       {{"printerName=a{0A}b"}, {"printerName=a{0A}b: printerName: {0A} cannot stand in a record"}, {}},
   };
   for (const Case& c : cases) {
@@ -423,8 +431,7 @@ TEST(DescribeShortRecord, GivesTheLengthTheFieldItCutsAndThoseMissing) {
        {"the record is 280 of 1720 characters; the program reads the rest as spaces",
         "missing: font.1.description to font.20.selection (40 fields)"}},
       {1684,
-       {"the record is 1684 of 1720 characters; the program reads the rest as spaces",
-        "missing: font.20.selection"}},
+       {"the record is 1684 of 1720 characters; the program reads the rest as spaces", "missing: font.20.selection"}},
       {225,
        {"the record is 225 of 1720 characters; the program reads the rest as spaces",
         "missing: cpiCode to font.20.selection (49 fields)"}},

@@ -18,9 +18,9 @@ using testing::TempDirectory;
 
 struct LookupCase {
   const char* what;
-  std::vector<std::string> entries;   // files, or directories when ending in "/"
-  std::string typed;                  // relative to the scratch directory
-  std::string found;                  // empty: not found, the name left as typed
+  std::vector<std::string> entries;  // files, or directories when ending in "/"
+  std::string typed;                 // relative to the scratch directory
+  std::string found;                 // empty: not found, the name left as typed
 };
 void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.what; }
 
@@ -48,10 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"ExactPreferredOverOtherCase", {"LETTER.TXT", "letter.txt"}, "letter.txt", "letter.txt"},
         LookupCase{"TwoMatchesIsNotFound", {"LETTER.TXT", "Letter.txt"}, "letter.txt", ""},
         LookupCase{"NoMatch", {"LETTERS.TXT", "LETTER.TX"}, "letter.txt", ""},
-        LookupCase{"DirectoryPartsToo", {"DOCS/", "DOCS/SUB/", "DOCS/SUB/A.TXT"}, "docs/sub/a.txt",
-                   "DOCS/SUB/A.TXT"},
-        LookupCase{"ExactDirectoryKeptThenFileMatched", {"docs/", "DOCS/", "docs/A.TXT"}, "docs/a.txt",
-                   "docs/A.TXT"},
+        LookupCase{"DirectoryPartsToo", {"DOCS/", "DOCS/SUB/", "DOCS/SUB/A.TXT"}, "docs/sub/a.txt", "DOCS/SUB/A.TXT"},
+        LookupCase{"ExactDirectoryKeptThenFileMatched", {"docs/", "DOCS/", "docs/A.TXT"}, "docs/a.txt", "docs/A.TXT"},
         LookupCase{"AmbiguousDirectory", {"Docs/", "DOCS/", "DOCS/A.TXT"}, "docs/A.TXT", ""},
         LookupCase{"FileUsedAsDirectory", {"A.TXT"}, "a.txt/b", ""},
         LookupCase{"DoubledSlashes", {"DOCS/", "DOCS/A.TXT"}, "docs//a.txt", "DOCS//A.TXT"},
@@ -107,25 +105,23 @@ TEST(ShownNameLookup, FindsTheFileAnAliasOrACodePageNameStandsFor) {
   struct Case {
     std::string typed;
     std::size_t capacity;
-    std::string found;   // empty: none
+    std::string found;  // empty: none
   };
   const Case cases[] = {
-      {"docs/quarte~1.txt", 64, "DOCS/quarterly-report-2026.txt"},   // the directory ignoring case
+      {"docs/quarte~1.txt", 64, "DOCS/quarterly-report-2026.txt"},  // the directory ignoring case
       {"DOCS/QUARTE~2.TXT", 64, "DOCS/quarterly-summary.txt"},
-      {dir.Path("docs/QUARTE~2.TXT"), 128, dir.Path("DOCS/quarterly-summary.txt")},   // a whole path
+      {dir.Path("docs/QUARTE~2.TXT"), 128, dir.Path("DOCS/quarterly-summary.txt")},  // a whole path
       {"MYFILE~1.TXT", 64, "my file.txt"},
       {"caf\x82.txt", 64, "caf\xc3\xa9.txt"},
       {"DOCS/QUARTE~3.TXT", 64, ""},
       {"NODIR/QUARTE~1.TXT", 64, ""},
-      {"DOCS/QUARTE~1.TXT", 30, ""},                               // no room for the real name
+      {"DOCS/QUARTE~1.TXT", 30, ""},  // no room for the real name
       {"", 64, ""},
   };
   for (const Case& c : cases) {
     char found[128] = "unchanged";
     EXPECT_EQ(FindNameShownAs(c.typed, found, c.capacity), !c.found.empty()) << c.typed;
-    if (!c.found.empty()) {
-      EXPECT_EQ(std::string(found), c.found) << c.typed;
-    }
+    if (!c.found.empty()) { EXPECT_EQ(std::string(found), c.found) << c.typed; }
   }
 }
 

@@ -119,10 +119,10 @@ TEST(CommandShell, APathThatRunsNoProgramIsReported) {
     bool started;
   } cases[] = {
       {directory.Path("missing"), false},
-      {plain, false},                     // not executable
-      {directory.Path(""), false},        // a directory
+      {plain, false},               // not executable
+      {directory.Path(""), false},  // a directory
       {"", false},
-      {runs, true},                       // its own exit status is not looked at
+      {runs, true},  // its own exit status is not looked at
   };
   for (const Case& c : cases) EXPECT_EQ(RunProgramAndWait(c.path.c_str()), c.started) << c.path;
   struct stat st;

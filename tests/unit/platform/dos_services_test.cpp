@@ -24,8 +24,7 @@ using testing::TempDirectory;
 
 // ---- BITOP ---------------------------------------------------------------
 
-int16_t CallBitop(uint16_t operation, int16_t length, unsigned char* a, unsigned char* b,
-                  unsigned char* result) {
+int16_t CallBitop(uint16_t operation, int16_t length, unsigned char* a, unsigned char* b, unsigned char* result) {
   BigEndian16 op, len;
   op.set(operation);
   len.setSigned(length);
@@ -50,22 +49,14 @@ TEST(Bitop, NamedOperationsOnArbitraryBytes) {
     std::function<unsigned(unsigned, unsigned)> f;
   };
   const Case cases[] = {
-      {8, [](unsigned a, unsigned b) { return a & b; }},
-      {14, [](unsigned a, unsigned b) { return a | b; }},
-      {6, [](unsigned a, unsigned b) { return a ^ b; }},
-      {1, [](unsigned a, unsigned b) { return ~(a | b); }},
-      {7, [](unsigned a, unsigned b) { return ~(a & b); }},
-      {9, [](unsigned a, unsigned b) { return ~(a ^ b); }},
-      {12, [](unsigned a, unsigned) { return a; }},
-      {10, [](unsigned, unsigned b) { return b; }},
-      {3, [](unsigned a, unsigned) { return ~a; }},
-      {5, [](unsigned, unsigned b) { return ~b; }},
-      {2, [](unsigned a, unsigned b) { return ~a & b; }},
-      {4, [](unsigned a, unsigned b) { return a & ~b; }},
-      {11, [](unsigned a, unsigned b) { return ~a | b; }},
-      {13, [](unsigned a, unsigned b) { return a | ~b; }},
-      {0, [](unsigned, unsigned) { return 0u; }},
-      {15, [](unsigned, unsigned) { return 0xFFu; }},
+      {8, [](unsigned a, unsigned b) { return a & b; }},    {14, [](unsigned a, unsigned b) { return a | b; }},
+      {6, [](unsigned a, unsigned b) { return a ^ b; }},    {1, [](unsigned a, unsigned b) { return ~(a | b); }},
+      {7, [](unsigned a, unsigned b) { return ~(a & b); }}, {9, [](unsigned a, unsigned b) { return ~(a ^ b); }},
+      {12, [](unsigned a, unsigned) { return a; }},         {10, [](unsigned, unsigned b) { return b; }},
+      {3, [](unsigned a, unsigned) { return ~a; }},         {5, [](unsigned, unsigned b) { return ~b; }},
+      {2, [](unsigned a, unsigned b) { return ~a & b; }},   {4, [](unsigned a, unsigned b) { return a & ~b; }},
+      {11, [](unsigned a, unsigned b) { return ~a | b; }},  {13, [](unsigned a, unsigned b) { return a | ~b; }},
+      {0, [](unsigned, unsigned) { return 0u; }},           {15, [](unsigned, unsigned) { return 0xFFu; }},
   };
   unsigned char a[64], b[64];
   unsigned seed = 12345;
@@ -188,7 +179,7 @@ TEST_F(DirectorySearch, EntryFieldsDescribeTheFile) {
   struct timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
   struct tm when = {};
   when.tm_year = 2021 - 1900;
-  when.tm_mon = 6;   // July
+  when.tm_mon = 6;  // July
   when.tm_mday = 14;
   when.tm_hour = 9;
   when.tm_min = 41;
@@ -251,7 +242,7 @@ TEST_F(DirectorySearch, FailuresAndLookups) {
     std::string pattern;
     uint16_t include;
     int16_t result;
-    const char* name;   // the entry found, when result is 0
+    const char* name;  // the entry found, when result is 0
   };
   const Case cases[] = {
       {dir.Path("nope/*.*"), 0, kPathNotFound, nullptr},
@@ -277,9 +268,7 @@ TEST_F(DirectorySearch, FailuresAndLookups) {
   for (const Case& c : cases) {
     DirectoryRecord r = FreshRecord(c.include);
     EXPECT_EQ(DOSFF(const_cast<char*>(c.pattern.c_str()), &r), c.result) << c.pattern;
-    if (c.name) {
-      EXPECT_EQ(NameOf(r), c.name) << c.pattern;
-    }
+    if (c.name) { EXPECT_EQ(NameOf(r), c.name) << c.pattern; }
     // Whatever the first search gave, the next one ends it cleanly.
     EXPECT_EQ(DOS_FIND_NEXT(&r), kNoMoreEntries) << c.pattern;
   }
@@ -322,12 +311,8 @@ TEST_F(DirectorySearch, InterleavedSearchesEachListEverything) {
   seenB.insert(NameOf(b));
   int16_t ra = 0, rb = 0;
   while (ra == 0 || rb == 0) {
-    if (ra == 0 && (ra = DOS_FIND_NEXT(&a)) == 0) {
-      EXPECT_TRUE(seenA.insert(NameOf(a)).second);
-    }
-    if (rb == 0 && (rb = DOS_FIND_NEXT(&b)) == 0) {
-      EXPECT_TRUE(seenB.insert(NameOf(b)).second);
-    }
+    if (ra == 0 && (ra = DOS_FIND_NEXT(&a)) == 0) { EXPECT_TRUE(seenA.insert(NameOf(a)).second); }
+    if (rb == 0 && (rb = DOS_FIND_NEXT(&b)) == 0) { EXPECT_TRUE(seenB.insert(NameOf(b)).second); }
   }
   EXPECT_EQ(ra, kNoMoreEntries);
   EXPECT_EQ(rb, kNoMoreEntries);
@@ -367,20 +352,45 @@ TEST(FilePattern, PcWildcards) {
     bool matches;
   };
   const Case cases[] = {
-      {"*.*", "README", true},      {"*.*", "a.txt", true},        {"*.*", ".profile", true},
-      {"*.*", "x.tar.gz", true},    {"*", "a.txt", true},          {"*", "README", true},
-      {"*.txt", "a.txt", true},     {"*.txt", "a.TXT", false},     {"*.txt", "atxt", false},
-      {"*.txt", "a.txt.bak", false},{"a*.c", "abc.c", true},       {"*a*", "banana", true},
-      {"*.c", "x.c.c", true},       {"x.*", "x", true},            {"x.*", "x.y", true},
-      {"x.*", "xy", false},         {"?.txt", "a.txt", true},      {"?.txt", "ab.txt", false},
-      {"FILE?.TXT", "FILE.TXT", true}, {"FILE?.TXT", "FILE1.TXT", true},
-      {"FILE?.TXT", "FILE12.TXT", false}, {"A??", "A", true},     {"A??", "ABC", true},
-      {"A??", "ABCD", false},       {"*.?", "a.b", true},          {"*.?", "a.bc", false},
-      {"*.?", "a", true},           {"*.?", "a.b.c", true},        {"*.?", "a.b.cd", false},
-      {"a.b", "a", false},           {"*.", "README", true},
-      {"*.", "a.txt", false},       {"a.", "a", true},             {"XELCFG.CFG", "XELCFG.CFG", true},
-      {"XELCFG.CFG", "XELCFG.CF", false}, {"XELCFG.CFG", "XELCFGXCFG", false},
-      {"", "", true},               {"", "a", false},              {"***.*", "abc", true},
+      {"*.*", "README", true},
+      {"*.*", "a.txt", true},
+      {"*.*", ".profile", true},
+      {"*.*", "x.tar.gz", true},
+      {"*", "a.txt", true},
+      {"*", "README", true},
+      {"*.txt", "a.txt", true},
+      {"*.txt", "a.TXT", false},
+      {"*.txt", "atxt", false},
+      {"*.txt", "a.txt.bak", false},
+      {"a*.c", "abc.c", true},
+      {"*a*", "banana", true},
+      {"*.c", "x.c.c", true},
+      {"x.*", "x", true},
+      {"x.*", "x.y", true},
+      {"x.*", "xy", false},
+      {"?.txt", "a.txt", true},
+      {"?.txt", "ab.txt", false},
+      {"FILE?.TXT", "FILE.TXT", true},
+      {"FILE?.TXT", "FILE1.TXT", true},
+      {"FILE?.TXT", "FILE12.TXT", false},
+      {"A??", "A", true},
+      {"A??", "ABC", true},
+      {"A??", "ABCD", false},
+      {"*.?", "a.b", true},
+      {"*.?", "a.bc", false},
+      {"*.?", "a", true},
+      {"*.?", "a.b.c", true},
+      {"*.?", "a.b.cd", false},
+      {"a.b", "a", false},
+      {"*.", "README", true},
+      {"*.", "a.txt", false},
+      {"a.", "a", true},
+      {"XELCFG.CFG", "XELCFG.CFG", true},
+      {"XELCFG.CFG", "XELCFG.CF", false},
+      {"XELCFG.CFG", "XELCFGXCFG", false},
+      {"", "", true},
+      {"", "a", false},
+      {"***.*", "abc", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesFilePattern(c.pattern, std::strlen(c.pattern), c.name, std::strlen(c.name)), c.matches)
@@ -406,13 +416,9 @@ TEST(GetEnvString, ValuesUpTo121FitWithTheirNul) {
     EXPECT_EQ(DOS_GET_ENV_STRING(name, buffer), c.result) << c.length;
     const std::size_t copied = std::min<std::size_t>(c.length, kEnvBufferSize);
     EXPECT_EQ(std::memcmp(buffer, value.data(), copied), 0) << c.length;
-    if (c.result == 0) {
-      EXPECT_EQ(buffer[c.length], 0) << c.length;
-    }
+    if (c.result == 0) { EXPECT_EQ(buffer[c.length], 0) << c.length; }
     EXPECT_EQ(buffer[kEnvBufferSize], 0xEE) << "nothing beyond 122 bytes, length " << c.length;
-    if (c.result == kValueTooLong) {
-      EXPECT_EQ(std::memchr(buffer, 0, kEnvBufferSize), nullptr);
-    }
+    if (c.result == kValueTooLong) { EXPECT_EQ(std::memchr(buffer, 0, kEnvBufferSize), nullptr); }
   }
 }
 

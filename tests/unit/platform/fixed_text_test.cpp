@@ -29,13 +29,13 @@ TEST(FixedText, AssignFromItsOwnParts) {
   t.Assign(t.UsedPart());
   EXPECT_EQ(t.View(), "AB        ");
   t.Assign("XYZ");
-  t.Assign(t.View().substr(1));   // overlapping, shifted
+  t.Assign(t.View().substr(1));  // overlapping, shifted
   EXPECT_EQ(t.View(), "YZ        ");
 }
 
 TEST(FixedText, UsedPartAndTrimmed) {
   struct Case {
-    const char* content;   // 8 characters
+    const char* content;  // 8 characters
     const char* usedPart;
     const char* trimmed;
   };
@@ -44,7 +44,12 @@ TEST(FixedText, UsedPartAndTrimmed) {
       {"        ", "", ""},
       {" AB     ", "", " AB"},
       {"ABCDEFGH", "ABCDEFGH", "ABCDEFGH"},
-      {"\x1b" "E      ", "\x1b" "E", "\x1b" "E"},
+      {"\x1b"
+       "E      ",
+       "\x1b"
+       "E",
+       "\x1b"
+       "E"},
   };
   for (const Case& c : cases) {
     Text<8> t;
@@ -61,9 +66,8 @@ TEST(FixedText, IsComparesOneValueAsPaddedField) {
     bool equal;
   };
   const Case cases[] = {
-      {"Y", "Y", true},     {"Y", "N", false},      {"y", "Y", false},
-      {"", "", true},       {"Y", "", false},       {"CTL", "CTL", true},
-      {"CTLX", "CTL", false}, {"CT", "CTL", false}, {"CTL", "CTLXY", false},
+      {"Y", "Y", true},     {"Y", "N", false},      {"y", "Y", false},    {"", "", true},          {"Y", "", false},
+      {"CTL", "CTL", true}, {"CTLX", "CTL", false}, {"CT", "CTL", false}, {"CTL", "CTLXY", false},
   };
   for (const Case& c : cases) {
     Text<4> t;

@@ -22,14 +22,14 @@ KeyEvent K(uint8_t character, uint8_t scan, uint8_t shift = 0) {
 KeyEvent Ext(uint8_t scan, uint8_t shift = 0) { return K(0, scan, shift); }
 constexpr uint8_t S = kShiftHeld, C = kCtrlHeld, A = kAltHeld;
 constexpr TerminalKind X = TerminalKind::Xterm, L = TerminalKind::LinuxConsole, P = TerminalKind::Putty;
-const KeyEvent kBeep = K(0, 0);   // no PC identity: the handler beeps
+const KeyEvent kBeep = K(0, 0);  // no PC identity: the handler beeps
 
 // A read that stands for the ESC delay passing with no more bytes.
 const std::string kDelay = "<delay>";
 
 struct Case {
   const char* name;
-  std::vector<std::string> reads;   // kDelay: the ESC delay passes here
+  std::vector<std::string> reads;  // kDelay: the ESC delay passes here
   std::vector<KeyEvent> expected;
   TerminalKind terminal = TerminalKind::Xterm;
   uint8_t erase = 0x7F;
@@ -160,8 +160,10 @@ TEST(KeyDecoder, LinuxConsole) {
 TEST(KeyDecoder, Putty) {
   const KeyEvent kKeypadStar = K('*', 0x37), kKeypadMinus = K('-', 0x4A), kKeypadPlus = K('+', 0x4E);
   RunCases({
-      {"F1 to F4 in the default mode", {"\033[11~\033[12~\033[13~\033[14~"},
-       {Ext(0x3B), Ext(0x3C), Ext(0x3D), Ext(0x3E)}, P},
+      {"F1 to F4 in the default mode",
+       {"\033[11~\033[12~\033[13~\033[14~"},
+       {Ext(0x3B), Ext(0x3C), Ext(0x3D), Ext(0x3E)},
+       P},
       {"F5, F10, F12", {"\033[15~\033[21~\033[24~"}, {Ext(0x3F), Ext(0x44), Ext(0x86)}, P},
       {"Shift+F3 and Shift+F10 as F13 and F20", {"\033[25~\033[34~"}, {Ext(0x56, S), Ext(0x5D, S)}, P},
       {"Alt+F1 as ESC prefix", {"\033\033[11~"}, {Ext(0x68, A)}, P},
@@ -192,15 +194,15 @@ TEST(KeyDecoder, TerminalFromNameAndDeviceAttributes) {
   } cases[] = {
       {"putty", "", P},
       {"putty-256color", "", P},
-      {"xterm", "6", P},                 // PuTTY under its default TERM
+      {"xterm", "6", P},  // PuTTY under its default TERM
       {"xterm-256color", "6", P},
-      {"xterm", "", X},                  // no answer (yet)
-      {"xterm", "64;1;2;6;9;15;16;17;18;21;22;28", X},   // xterm 379
+      {"xterm", "", X},                                 // no answer (yet)
+      {"xterm", "64;1;2;6;9;15;16;17;18;21;22;28", X},  // xterm 379
       {"xterm", "1;2", X},
       {"xterm", "62;6", X},
       {"xtermish", "6", X},
       {"screen", "6", X},
-      {"linux", "6", L},                 // the console answers 6 as well
+      {"linux", "6", L},  // the console answers 6 as well
       {"linux-16color", "", L},
       {nullptr, "6", X},
       {"", "", X},

@@ -24,7 +24,7 @@ class ReferenceReader {
  public:
   explicit ReferenceReader(std::string data) : data_(std::move(data)) {
     const std::size_t mark = data_.find('\x1A');
-    if (mark != std::string::npos) data_.resize(mark);   // nothing after 0x1A is read
+    if (mark != std::string::npos) data_.resize(mark);  // nothing after 0x1A is read
   }
   // The next record before padding, or nothing at the end of the file.
   std::optional<std::string> Next(std::size_t length) {
@@ -105,7 +105,7 @@ TEST_P(TextReading, SameRecordsAsByteAtATime) {
     std::size_t recordLength;
     bool endMark;
   };
-  const Case cases[] = {{1, 300000, 200, false}, {2, 200000, 200, true}, {3, 100000, 10, false},
+  const Case cases[] = {{1, 300000, 200, false}, {2, 200000, 200, true},  {3, 100000, 10, false},
                         {4, 100000, 8, true},    {5, 70000, 1720, false}, {6, 150000, 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE("seed " + std::to_string(c.seed) + ", record length " + std::to_string(c.recordLength));
@@ -139,7 +139,9 @@ TEST(TextReadingAtTheEnd, EndOfFileLeavesRecordAlone) {
   ScratchDirectory dir;
   ASSERT_FALSE(dir.path.empty());
   const std::string path = (dir.path / "IN.TXT").string();
-  for (const std::string& text : {std::string("one\n\x1A" "abcdefghijklmnop\n"), std::string("one\n")}) {
+  for (const std::string& text : {std::string("one\n\x1A"
+                                              "abcdefghijklmnop\n"),
+                                  std::string("one\n")}) {
     std::ofstream(path, std::ios::binary) << text;
     LineInput file("XELRCD", 20);
     file.nameField.Assign(path);

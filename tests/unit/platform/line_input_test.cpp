@@ -53,7 +53,7 @@ struct ReadCase {
   const char* what;
   std::string content;
   std::size_t recordLength;
-  std::vector<std::string> records;   // before padding
+  std::vector<std::string> records;  // before padding
 };
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.what; }
@@ -83,29 +83,38 @@ const std::string k200(200, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Rules, LineFileReading,
     ::testing::Values(
-        ReadCase{"CrLf", "ab\r\ncd\r\n", 10, {"ab", "cd"}},
-        ReadCase{"BareLf", "ab\ncd\n", 10, {"ab", "cd"}},
-        ReadCase{"CrInsideLineDropped", "a\rb\r\r\n", 10, {"ab"}},
-        ReadCase{"EmptyLines", "\n\n\r\n", 10, {"", "", ""}},
-        ReadCase{"TabToNextMultipleOf8", "a\tb\n\tc\n1234567\td\n12345678\te\n", 20,
+        ReadCase{"CrLf", "ab\r\ncd\r\n", 10, {"ab", "cd"}}, ReadCase{"BareLf", "ab\ncd\n", 10, {"ab", "cd"}},
+        ReadCase{"CrInsideLineDropped", "a\rb\r\r\n", 10, {"ab"}}, ReadCase{"EmptyLines", "\n\n\r\n", 10, {"", "", ""}},
+        ReadCase{"TabToNextMultipleOf8",
+                 "a\tb\n\tc\n1234567\td\n12345678\te\n",
+                 20,
                  {"a       b", "        c", "1234567 d", "12345678        e"}},
         ReadCase{"TabAcrossRecordEnd", "123456789\tX\n", 10, {"123456789 ", "X"}},
-        ReadCase{"CtrlZEndsFile", "ab\ncd\x1A" "ef\ngh\n", 10, {"ab", "cd"}},
-        ReadCase{"CtrlZFirst", "\x1A" "ab\n", 10, {}},
+        ReadCase{"CtrlZEndsFile",
+                 "ab\ncd\x1A"
+                 "ef\ngh\n",
+                 10,
+                 {"ab", "cd"}},
+        ReadCase{"CtrlZFirst",
+                 "\x1A"
+                 "ab\n",
+                 10,
+                 {}},
         ReadCase{"LongLineContinues", "0123456789ABC\nZ\n", 10, {"0123456789", "ABC", "Z"}},
         ReadCase{"ExactlyRecordLength", "0123456789\nZ\n", 10, {"0123456789", "Z"}},
         ReadCase{"ExactlyRecordLengthCrLf", "0123456789\r\nZ\n", 10, {"0123456789", "Z"}},
         ReadCase{"TwiceRecordLength", "0123456789abcdefghij\nZ\n", 10, {"0123456789", "abcdefghij", "Z"}},
         ReadCase{"Exactly200", k200 + "\n" + "next\n", 200, {k200, "next"}},
-        ReadCase{"201Of200", k200 + "y\n", 200, {k200, "y"}},
-        ReadCase{"EmptyFile", "", 10, {}},
+        ReadCase{"201Of200", k200 + "y\n", 200, {k200, "y"}}, ReadCase{"EmptyFile", "", 10, {}},
         ReadCase{"NulByteKept", std::string("a\0b\n", 4), 10, {std::string("a\0b", 3)}},
-        ReadCase{"NoFinalLineEnd", "ab\ncd", 10, {"ab", "cd"}},
-        ReadCase{"OnlyCrAtEnd", "ab\r", 10, {"ab"}},
+        ReadCase{"NoFinalLineEnd", "ab\ncd", 10, {"ab", "cd"}}, ReadCase{"OnlyCrAtEnd", "ab\r", 10, {"ab"}},
         // Carriage returns are dropped: after the last line end they start no line.
-        ReadCase{"CrAfterLastLineEnd", "ab\n\r\r", 10, {"ab"}},
-        ReadCase{"CrOnly", "\r", 10, {}},
-        ReadCase{"CrBeforeCtrlZ", "ab\n\r\x1A" "cd\n", 10, {"ab"}}),
+        ReadCase{"CrAfterLastLineEnd", "ab\n\r\r", 10, {"ab"}}, ReadCase{"CrOnly", "\r", 10, {}},
+        ReadCase{"CrBeforeCtrlZ",
+                 "ab\n\r\x1A"
+                 "cd\n",
+                 10,
+                 {"ab"}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.what); });
 
 TEST(LineInput, LinesAcrossTheReadBuffer) {
@@ -174,9 +183,10 @@ std::string RandomText(std::mt19937& random, std::size_t size, bool endMark) {
     switch (pick(12)) {
       case 0: text.append(static_cast<std::size_t>(pick(30)), '\t'); break;
       case 1: text += '\r'; break;
-      case 2: case 3: text += '\n'; break;
+      case 2:
+      case 3: text += '\n'; break;
       case 4: text += "\r\n"; break;
-      case 5: text += static_cast<char>(pick(32)); break;   // 0x1A only as below
+      case 5: text += static_cast<char>(pick(32)); break;  // 0x1A only as below
       case 6: text += static_cast<char>(0x80 + pick(128)); break;
       case 7: text.append(static_cast<std::size_t>(196 + pick(8)), 'w'); break;
       case 8: text.append(static_cast<std::size_t>(1716 + pick(8)), 'W'); break;
@@ -218,9 +228,8 @@ TEST_P(LineInputUnderKernel, RandomTextReadsAsTheByteRulesSay) {
   std::mt19937 random(1213);
   for (int round = 0; round < 24; ++round) {
     const std::size_t size = LineInput::kBufferSize * 2 + 700;
-    const std::string content =
-        round % 2 == 1 ? RandomProgramText(random, size, round % 4 == 1 ? 200 : 1720)
-                       : RandomText(random, size, round % 4 == 2);
+    const std::string content = round % 2 == 1 ? RandomProgramText(random, size, round % 4 == 1 ? 200 : 1720)
+                                               : RandomText(random, size, round % 4 == 2);
     const std::string path = dir.Write("RANDOM.TXT", content);
     for (const std::size_t width : {std::size_t{200}, std::size_t{1720}}) {
       SCOPED_TRACE("round " + std::to_string(round) + ", record length " + std::to_string(width));
@@ -310,10 +319,8 @@ TEST_P(LineInputUnderKernel, RandomTextReadsAsTheByteRulesSay) {
         EXPECT_TRUE(file.Status().AtEnd());
         EXPECT_EQ(n, expected.size());
         // The generic kernel leaves every line to the general reader.
-        if (kernel == ScanKernel::kGeneric)
-          EXPECT_EQ(batched, 0u);
-        else
-          EXPECT_GT(batched, 0u);
+        if (kernel == ScanKernel::kGeneric) EXPECT_EQ(batched, 0u);
+        else EXPECT_GT(batched, 0u);
       }
     }
   }
@@ -388,7 +395,7 @@ TEST(LineInput, FifoWithoutWriterReadsAsEmpty) {
   TempDirectory dir;
   const std::string fifo = dir.Path("PIPE");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  ::alarm(20);   // a regression would otherwise wait for a writer for ever
+  ::alarm(20);  // a regression would otherwise wait for a writer for ever
   LineInput file("XELRCD", 200);
   file.nameField.Assign(fifo);
   ASSERT_TRUE(file.OpenInput().Ok());
@@ -403,7 +410,7 @@ TEST(LineInput, OrdinaryInputRefusesAllButOrdinaryFiles) {
   TempDirectory dir;
   const std::string fifo = dir.Path("PIPE");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  ::alarm(20);   // a regression would otherwise wait for a writer for ever
+  ::alarm(20);  // a regression would otherwise wait for a writer for ever
   const int holder = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(writer, 0);

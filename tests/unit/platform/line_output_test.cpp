@@ -44,7 +44,7 @@ TEST(LineOutput, FifoWithoutReaderIsRefusedAsOutput) {
   TempDirectory dir;
   const std::string fifo = dir.Path("DOVRIN.PRT");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  ::alarm(20);   // a regression would otherwise wait for a reader for ever
+  ::alarm(20);  // a regression would otherwise wait for a reader for ever
   LineOutput file("XELOUT");
   file.nameField.Assign(fifo);
   EXPECT_EQ(Status(file.OpenOutput()), ErrorStatus(ENXIO));
@@ -66,8 +66,7 @@ TEST(LineOutput, FifoWithoutReaderIsRefusedAsOutput) {
 TEST(LineOutput, WritingReachesTheFileIntactAcrossBuffers) {
   TempDirectory dir;
   std::string expected;
-  for (int i = 0; expected.size() < LineOutput::kBufferSize * 3; ++i)
-    expected += "line " + std::to_string(i) + "\r\n";
+  for (int i = 0; expected.size() < LineOutput::kBufferSize * 3; ++i) expected += "line " + std::to_string(i) + "\r\n";
   LineOutput file("XELOUT");
   file.nameField.Assign(dir.Path("OUT.PRT"));
   ASSERT_TRUE(file.OpenOutput().Ok());
@@ -180,9 +179,7 @@ TEST(LineOutput, LongOrdinaryFileOutputGivesBackTheSpaceSetAside) {
     off_t size = 0;
     const long long held = diskBytes(file.Descriptor(), size);
     ASSERT_GT(size, 0);
-    if (reserving) {
-      EXPECT_GT(held, size + (4 << 20)) << "no space set aside ahead";
-    }
+    if (reserving) { EXPECT_GT(held, size + (4 << 20)) << "no space set aside ahead"; }
     if (onSignal) {
       EXPECT_TRUE(file.EndWithin("RESET\r\n", 7, 2000, 400));
       expected += "RESET\r\n";
@@ -255,8 +252,7 @@ TEST(LineOutput, AnOutputThatStalledIsNotWaitedForAgain) {
   // The peer reads again: what it takes at once goes out.
   char chunk[65536];
   ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  while (::read(fds[0], chunk, sizeof chunk) > 0) {
-  }
+  while (::read(fds[0], chunk, sizeof chunk) > 0) {}
   ASSERT_TRUE(file.Write("abc", 3).Ok());
   EXPECT_TRUE(file.Flush().Ok());
   EXPECT_EQ(::read(fds[0], chunk, sizeof chunk), 3);
@@ -306,12 +302,15 @@ std::string WriteLines(LineOutput& out, const std::string& prefix, std::size_t u
 }
 
 // Whole lines only: the text ends with a line end, or is empty.
-bool WholeLines(const std::string& s) { return s.empty() || (s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0); }
+bool WholeLines(const std::string& s) {
+  return s.empty() || (s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0);
+}
 
 // A small file system of the test's own (tmpfs), unmounted at the end.
 struct SmallFileSystem {
   explicit SmallFileSystem(const std::string& at, const char* size) : path(at) {
-    mounted = ::system(("mount -t tmpfs -o size=" + std::string(size) + " dovrin-test " + at + " 2>/dev/null").c_str()) == 0;
+    mounted =
+        ::system(("mount -t tmpfs -o size=" + std::string(size) + " dovrin-test " + at + " 2>/dev/null").c_str()) == 0;
   }
   ~SmallFileSystem() {
     // A file system left mounted only costs a directory that cannot go.
@@ -344,7 +343,9 @@ TEST(LineOutput, AFullDiskFreedAgainGoesOnAtTheStartOfAWholeLine) {
   // The disk has room again; the stream goes on with the next file.
   ASSERT_EQ(::unlink(filler.c_str()), 0);
   ASSERT_TRUE(out.ResumeOnWholeLine().Ok());
-  const std::string next = "\x1b" "E next file\r\nits second line\r\n";
+  const std::string next =
+      "\x1b"
+      "E next file\r\nits second line\r\n";
   ASSERT_TRUE(out.Write(next.data(), next.size()).Ok());
   out.MarkLineEnd();
   ASSERT_TRUE(out.Close().Ok());
@@ -378,7 +379,9 @@ TEST(LineOutput, AStreamCutInALineGoesOnAfterTheLineEndItLacked) {
   ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
   for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<std::size_t>(n));
   ASSERT_TRUE(out.ResumeOnWholeLine().Ok());
-  const std::string next = "\x1b" "E next file\r\n";
+  const std::string next =
+      "\x1b"
+      "E next file\r\n";
   ASSERT_TRUE(out.Write(next.data(), next.size()).Ok());
   out.MarkLineEnd();
   ASSERT_TRUE(out.Flush().Ok());
@@ -418,13 +421,12 @@ TEST(LineOutput, AWaitGivenUpKeepsOnlyTheLineInProgress) {
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
   LineOutput out("XELOUT");
   ASSERT_TRUE(out.AttachOutput(fds[1]).Ok());
-  out.SetLineEnd("\r\n");   // no stall limit: without the check it would wait for ever
+  out.SetLineEnd("\r\n");  // no stall limit: without the check it would wait for ever
   struct Check {
     int asked = 0;
     int giveUpAt = 3;
   } check;
-  out.SetWaitCheck([](void* c) { return ++static_cast<Check*>(c)->asked >= static_cast<Check*>(c)->giveUpAt; },
-                   &check);
+  out.SetWaitCheck([](void* c) { return ++static_cast<Check*>(c)->asked >= static_cast<Check*>(c)->giveUpAt; }, &check);
   timespec start, end;
   ::clock_gettime(CLOCK_MONOTONIC, &start);
   const std::string first = WriteLines(out, "stopped file line ", 3 * LineOutput::kBufferSize, 5);
@@ -440,7 +442,9 @@ TEST(LineOutput, AWaitGivenUpKeepsOnlyTheLineInProgress) {
   std::string received;
   char chunk[65536];
   ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  const std::string next = "\x1b" "E next file\r\n";
+  const std::string next =
+      "\x1b"
+      "E next file\r\n";
   ASSERT_TRUE(out.Write(next.data(), next.size()).Ok());
   out.MarkLineEnd();
   std::thread reader([&] {
@@ -488,10 +492,10 @@ void EndOnSignal(int) {
 
 struct SignalCase {
   const char* name;
-  int drainAfterMs;         // the reader starts reading this long after the signal
-  const char* lastLine;     // added by the handler
-  bool partialLine;         // a line is being written when the signal comes
-  bool whole;               // EndWithin sent everything
+  int drainAfterMs;      // the reader starts reading this long after the signal
+  const char* lastLine;  // added by the handler
+  bool partialLine;      // a line is being written when the signal comes
+  bool whole;            // EndWithin sent everything
 };
 
 class LineFileSignal : public ::testing::TestWithParam<SignalCase> {};
@@ -510,7 +514,8 @@ TEST_P(LineFileSignal, SignalDuringFlushWritesNothingTwice) {
   sigemptyset(&usr1);
   sigaddset(&usr1, SIGUSR1);
   file.HoldDuringWrites(usr1);
-  struct sigaction action {}, previous{};
+  struct sigaction action {
+  }, previous{};
   action.sa_handler = EndOnSignal;
   sigemptyset(&action.sa_mask);
   ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
@@ -519,9 +524,7 @@ TEST_P(LineFileSignal, SignalDuringFlushWritesNothingTwice) {
   for (int i = 0; sent.size() < 60000; ++i) sent += "line " + std::to_string(i) + "\n";
   ASSERT_TRUE(file.Write(sent.data(), sent.size()).Ok());
   file.MarkLineEnd();
-  if (c.partialLine) {
-    ASSERT_TRUE(file.Write("half a li", 9).Ok());
-  }
+  if (c.partialLine) { ASSERT_TRUE(file.Write("half a li", 9).Ok()); }
 
   // The reader signals the writer once the flush has filled the pipe, then
   // drains it to the end.
@@ -547,20 +550,15 @@ TEST_P(LineFileSignal, SignalDuringFlushWritesNothingTwice) {
   ASSERT_GE(received.size(), sent.size());
   EXPECT_TRUE(received.compare(0, sent.size(), sent) == 0);
   const std::string tail = received.substr(sent.size());
-  if (c.whole) {
-    EXPECT_EQ(tail, c.lastLine);
-  }
-  if (!c.partialLine) {
-    EXPECT_EQ(tail.find("half"), std::string::npos);
-  }
+  if (c.whole) { EXPECT_EQ(tail, c.lastLine); }
+  if (!c.partialLine) { EXPECT_EQ(tail.find("half"), std::string::npos); }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LineFileSignal,
-    ::testing::Values(SignalCase{"ReaderDrainsSoon", 100, "", false, true},
-                      SignalCase{"ClosingLineAfterTheLastWholeLine", 100, "RESET\r\n", true, true},
-                      SignalCase{"ReaderStalledPastTheLimit", 1500, "RESET\r\n", true, false}),
-    [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LineFileSignal,
+                         ::testing::Values(SignalCase{"ReaderDrainsSoon", 100, "", false, true},
+                                           SignalCase{"ClosingLineAfterTheLastWholeLine", 100, "RESET\r\n", true, true},
+                                           SignalCase{"ReaderStalledPastTheLimit", 1500, "RESET\r\n", true, false}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 // The way out on a signal that comes just after a flush to an ordinary
 // file sent its whole pages, and gives up after sending part of what
@@ -606,13 +604,14 @@ TEST(LineOutput, SignalThatGivesUpAfterTheFlushedPagesWritesNothingTwice) {
   sigemptyset(&usr1);
   sigaddset(&usr1, SIGUSR1);
   file.HoldDuringWrites(usr1);
-  struct sigaction action {}, previous{}, previousXfsz{};
+  struct sigaction action {
+  }, previous{}, previousXfsz{};
   action.sa_handler = EndAfterPagesSent;
   sigemptyset(&action.sa_mask);
   ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousXfsz), 0);   // a write past the limit fails instead
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousXfsz), 0);  // a write past the limit fails instead
 
   file.MakeRoom(400);
   ::close(watch);

@@ -34,7 +34,7 @@ TEST(PcNames, ANameIsShownAsItIsOnlyWhenItFitsTheEntryAndTheCodePage) {
     const char* what;
     std::string name;
     bool utf8;
-    std::string shown;   // empty: it does not fit
+    std::string shown;  // empty: it does not fit
   };
   const Case cases[] = {
       {"a PC name", "LETTER.TXT", false, "LETTER.TXT"},
@@ -48,7 +48,10 @@ TEST(PcNames, ANameIsShownAsItIsOnlyWhenItFitsTheEntryAndTheCodePage) {
       {"UTF-8 shown in the code page", "caf\xc3\xa9.txt", true, "caf\x82.txt"},
       {"13 characters of 14 bytes", "caf\xc3\xa9-1234.txt", true, "caf\x82-1234.txt"},
       {"the same bytes on a code-page screen", "caf\xc3\xa9.txt", false, "caf\xc3\xa9.txt"},
-      {"a letter the code page lacks", "\xc5\x81\xc3\xb3" "dz.txt", true, ""},
+      {"a letter the code page lacks",
+       "\xc5\x81\xc3\xb3"
+       "dz.txt",
+       true, ""},
       {"invalid UTF-8", "caf\xe9.txt", true, ""},
       {"a byte of the code page", "caf\xe9.txt", false, "caf\xe9.txt"},
       {"nothing", "", false, ""},
@@ -58,9 +61,7 @@ TEST(PcNames, ANameIsShownAsItIsOnlyWhenItFitsTheEntryAndTheCodePage) {
     ShownName shown;
     shown.Blank();
     EXPECT_EQ(ShowAsItIs(c.name, c.utf8, shown), !c.shown.empty());
-    if (!c.shown.empty()) {
-      EXPECT_EQ(shown.Trimmed(), c.shown);
-    }
+    if (!c.shown.empty()) { EXPECT_EQ(shown.Trimmed(), c.shown); }
   }
 }
 
@@ -75,9 +76,9 @@ TEST(PcNames, AnAliasTakesTheFirstLettersAndTheExtensionInTheStyleOfThePc) {
       {"quarterly-report-2026.txt", true, 1, "QUARTE~1.TXT"},
       {"quarterly-report-2026.txt", true, 10, "QUART~10.TXT"},
       {"quarterly-report-2026.txt", true, 1000, "QUA~1000.TXT"},
-      {"my long file.html", true, 2, "MYLONG~2.HTM"},       // blanks left out
-      {"archive.tar.gz", false, 1, "ARCHIV~1.GZ"},         // the last dot
-      {"a+b=c[1].txt", false, 1, "A_B_C_~1.TXT"},         // not in a short name
+      {"my long file.html", true, 2, "MYLONG~2.HTM"},  // blanks left out
+      {"archive.tar.gz", false, 1, "ARCHIV~1.GZ"},     // the last dot
+      {"a+b=c[1].txt", false, 1, "A_B_C_~1.TXT"},      // not in a short name
       {"no extension at all", false, 3, "NOEXTE~3"},
       {"caf\xc3\xa9 cr\xc3\xa8me.txt", true, 1, "CAF_CR~1.TXT"},   // one "_" a character
       {"caf\xc3\xa9 cr\xc3\xa8me.txt", false, 1, "CAF__C~1.TXT"},  // one a byte
@@ -132,8 +133,8 @@ TEST(PcNames, ThousandsOfNamesOfOneBeginningEachGetTheirOwnAlias) {
     EXPECT_LE(s.size(), 12u) << s;
     EXPECT_EQ(s.substr(s.size() - 4), ".TXT") << s;
   }
-  EXPECT_EQ(shown[0], "QUARTE~1.TXT");     // quarterly report 0000
-  EXPECT_EQ(shown[1], "QUARTZ~1.TXT");     // quartz sample 0000
+  EXPECT_EQ(shown[0], "QUARTE~1.TXT");  // quarterly report 0000
+  EXPECT_EQ(shown[1], "QUARTZ~1.TXT");  // quartz sample 0000
   EXPECT_EQ(shown[2 * 8], "QUARTE~9.TXT");
   EXPECT_TRUE(distinct.count("QUA~1000.TXT"));
 }
@@ -184,7 +185,7 @@ TEST_F(DirectoryNamesTest, FindsAFileByWhatItIsShownAs) {
   struct Case {
     const char* typed;
     bool utf8;
-    const char* found;   // nullptr: none
+    const char* found;  // nullptr: none
   };
   const Case cases[] = {
       {"QUARTE~1.TXT", true, "quarterly-report-2026.txt"},
@@ -192,7 +193,7 @@ TEST_F(DirectoryNamesTest, FindsAFileByWhatItIsShownAs) {
       {"QUARTE~3.TXT", true, nullptr},
       {"caf\x82.txt", true, "caf\xc3\xa9.txt"},
       {"CAF\x82.TXT", true, "caf\xc3\xa9.txt"},
-      {"caf\x82.txt", false, nullptr},   // a code-page screen shows the bytes
+      {"caf\x82.txt", false, nullptr},  // a code-page screen shows the bytes
       {"TWO.TXT", true, "TWO.TXT"},     // exactly as shown comes first
       {"two.txt", true, nullptr},       // two files shown so, ignoring case
       {"", true, nullptr},
@@ -201,9 +202,7 @@ TEST_F(DirectoryNamesTest, FindsAFileByWhatItIsShownAs) {
   for (const Case& c : cases) {
     std::string real = "unchanged";
     EXPECT_EQ(FindByShownName(dir.Path().c_str(), c.typed, c.utf8, real), c.found != nullptr) << c.typed;
-    if (c.found) {
-      EXPECT_EQ(real, c.found) << c.typed;
-    }
+    if (c.found) { EXPECT_EQ(real, c.found) << c.typed; }
   }
 }
 

@@ -13,10 +13,15 @@ TEST(ScanKernelSwitch, ANameGivesItsKernelOrTheBestTheProcessorHas) {
   const ScanKernel best = BestScanKernel();
   struct Case {
     const char* name;
-    ScanKernel wanted;   // what the name asks for; the best for none
+    ScanKernel wanted;  // what the name asks for; the best for none
   } cases[] = {
-      {"generic", ScanKernel::kGeneric}, {"sse2", ScanKernel::kSse2}, {"avx2", ScanKernel::kAvx2},
-      {nullptr, best},  {"", best},      {"AVX2", best},             {"avx512", best},
+      {"generic", ScanKernel::kGeneric},
+      {"sse2", ScanKernel::kSse2},
+      {"avx2", ScanKernel::kAvx2},
+      {nullptr, best},
+      {"", best},
+      {"AVX2", best},
+      {"avx512", best},
   };
   for (const Case& c : cases) {
     const ScanKernel got = ScanKernelNamed(c.name);

@@ -24,7 +24,7 @@ class RecordingConsole : public TerminalConsole {
   int rows;
   int columns;
   unsigned generation = 0;
-  bool refuse = false;   // the terminal takes nothing
+  bool refuse = false;  // the terminal takes nothing
 
   std::string AllSent() const {
     std::string all;
@@ -64,7 +64,7 @@ class MiniTerminal {
       : rows_(rows), columns_(columns), utf8_(utf8), cells_(static_cast<std::size_t>(rows * columns)) {}
 
   struct Cell {
-    std::string glyph = "?";   // never drawn
+    std::string glyph = "?";  // never drawn
     Pen pen;
   };
 
@@ -250,9 +250,7 @@ TEST(TerminalConsole, NoCharacterIsSentAsAControlByte) {
       if (!utf8) {
         EXPECT_EQ(glyph.size(), 1u);
         EXPECT_FALSE(first >= 0x80 && first < 0xA0) << "byte " << c;
-        if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
-          EXPECT_EQ(first, c) << "byte " << c;
-        }
+        if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) { EXPECT_EQ(first, c) << "byte " << c; }
       }
     }
   }
@@ -264,12 +262,12 @@ TEST(TerminalConsole, AttributeSequences) {
     uint8_t attribute;
     const char* sgr;
   } cases[] = {
-      {DisplayKind::Colour, 0x1F, "\033[0;97;44m"},     // bright white on blue
+      {DisplayKind::Colour, 0x1F, "\033[0;97;44m"},  // bright white on blue
       {DisplayKind::Colour, 0x0F, "\033[0;97;40m"},
-      {DisplayKind::Colour, 0x78, "\033[0;90;47m"},     // dark grey on white
-      {DisplayKind::Colour, 0x4E, "\033[0;93;41m"},     // yellow on red
-      {DisplayKind::Colour, 0x36, "\033[0;33;46m"},     // brown on cyan
-      {DisplayKind::Colour, 0xA5, "\033[0;35;42;5m"},   // blinking magenta on green
+      {DisplayKind::Colour, 0x78, "\033[0;90;47m"},    // dark grey on white
+      {DisplayKind::Colour, 0x4E, "\033[0;93;41m"},    // yellow on red
+      {DisplayKind::Colour, 0x36, "\033[0;33;46m"},    // brown on cyan
+      {DisplayKind::Colour, 0xA5, "\033[0;35;42;5m"},  // blinking magenta on green
       {DisplayKind::Monochrome, 0x0F, "\033[0;1m"},
       {DisplayKind::Monochrome, 0x07, "\033[0m"},
       {DisplayKind::Monochrome, 0x78, "\033[0;1;7m"},
@@ -287,8 +285,8 @@ TEST(TerminalConsole, AttributeSequences) {
 // terminal must show the image exactly, with one write per show, and the
 // cursor back where the handler put it.
 TEST(TerminalConsole, RandomScreensAreDrawnExactly) {
-  for (const TerminalTraits traits : {TerminalTraits{DisplayKind::Colour, true},
-                                      TerminalTraits{DisplayKind::Monochrome, false}}) {
+  for (const TerminalTraits traits :
+       {TerminalTraits{DisplayKind::Colour, true}, TerminalTraits{DisplayKind::Monochrome, false}}) {
     RecordingConsole console(traits);
     console.Start();
     MiniTerminal terminal(25, 80, traits.utf8);
@@ -305,8 +303,8 @@ TEST(TerminalConsole, RandomScreensAreDrawnExactly) {
       const int base = static_cast<int>(random() % 2000);
       for (int k = 0; k < changes; ++k) {
         // Mostly near each other, as in one field, sometimes anywhere.
-        const int cell = (random() % 4 == 0) ? static_cast<int>(random() % 2000)
-                                             : (base + static_cast<int>(random() % 40)) % 2000;
+        const int cell =
+            (random() % 4 == 0) ? static_cast<int>(random() % 2000) : (base + static_cast<int>(random() % 40)) % 2000;
         image[cell * 2] = characters[random() % std::size(characters)];
         image[cell * 2 + 1] = attributes[random() % std::size(attributes)];
         low = std::min(low, cell * 2);

@@ -62,15 +62,23 @@ const ConvertCase kConvertCases[] = {
     {"overlong and surrogate pass", "\xc0\xaf\xed\xa0\x80", "\xc0\xaf\xed\xa0\x80"},
     {"cut at the end passes", "ab\xe2\x82", "ab\xe2\x82"},
     {"after the gap has grown: every kind in the words",
-     std::string(40, ' ') +
-         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9" +
+     std::string(40, ' ') + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9" +
          "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9" + std::string(70, 'w') +
-         "ab\xe2\x82\xac" "cd\xc3\xa9\xe9" "fgh\xf0\x9f\x98\x80ij\xc3\xa9" "1234567\xc3\xa9" "123456\xc3\xa9\xc3(" +
+         "ab\xe2\x82\xac"
+         "cd\xc3\xa9\xe9"
+         "fgh\xf0\x9f\x98\x80ij\xc3\xa9"
+         "1234567\xc3\xa9"
+         "123456\xc3\xa9\xc3(" +
          "\xc3\xa9xxxxxxxxxxxxxxxxxxxxxx\xc3\xbc\xc3\xa9" + std::string(130, 'v') + "\xc3\xa9",
-     std::string(40, ' ') + std::string(20, '\x82') + std::string(70, 'w') + "ab\xd5" "cd\x82\xe9" "fgh?ij\x82" "1234567\x82" "123456\x82\xc3(" +
+     std::string(40, ' ') + std::string(20, '\x82') + std::string(70, 'w') +
+         "ab\xd5"
+         "cd\x82\xe9"
+         "fgh?ij\x82"
+         "1234567\x82"
+         "123456\x82\xc3(" +
          "\x82xxxxxxxxxxxxxxxxxxxxxx?\x82" + std::string(130, 'v') + "\x82"},
-    {"long runs either side", std::string(40, 'x') + "\xc3\xa9" + std::string(13, 'y') + "\xc3\xa9\xc3\xa9" +
-                                  std::string(30, 'z'),
+    {"long runs either side",
+     std::string(40, 'x') + "\xc3\xa9" + std::string(13, 'y') + "\xc3\xa9\xc3\xa9" + std::string(30, 'z'),
      std::string(40, 'x') + "\x82" + std::string(13, 'y') + "\x82\x82" + std::string(30, 'z')},
 };
 
@@ -160,10 +168,17 @@ TEST(TextMode, Names) {
     bool known;
     TextMode mode;
   } kCases[] = {
-      {nullptr, true, TextMode::kAuto}, {"", true, TextMode::kAuto},        {"auto", true, TextMode::kAuto},
-      {"AUTO", true, TextMode::kAuto},  {"utf-8", true, TextMode::kUtf8},   {"UTF-8", true, TextMode::kUtf8},
-      {"Bytes", true, TextMode::kBytes}, {"utf8", false, TextMode::kAuto},  {"latin1", false, TextMode::kAuto},
-      {"bytes ", false, TextMode::kAuto}, {"a-very-long-value", false, TextMode::kAuto},
+      {nullptr, true, TextMode::kAuto},
+      {"", true, TextMode::kAuto},
+      {"auto", true, TextMode::kAuto},
+      {"AUTO", true, TextMode::kAuto},
+      {"utf-8", true, TextMode::kUtf8},
+      {"UTF-8", true, TextMode::kUtf8},
+      {"Bytes", true, TextMode::kBytes},
+      {"utf8", false, TextMode::kAuto},
+      {"latin1", false, TextMode::kAuto},
+      {"bytes ", false, TextMode::kAuto},
+      {"a-very-long-value", false, TextMode::kAuto},
   };
   for (const auto& c : kCases) {
     TextMode mode = TextMode::kBytes;
@@ -175,7 +190,7 @@ TEST(TextMode, Names) {
 TEST(NameSpelling, ScreenToFilesAndBack) {
   const struct {
     const char* what;
-    std::string screen;   // code page 437, as the field holds it
+    std::string screen;  // code page 437, as the field holds it
     bool utf8;
     std::string files;
   } kCases[] = {

@@ -62,7 +62,7 @@ Found Look(const std::string& path) {
 
 TEST(WholeFile, WhatIsAtTheNameForEachWayOfWriting) {
   const bool root = ::geteuid() == 0;
-  const mode_t oldMask = ::umask(0);   // even then new files are private
+  const mode_t oldMask = ::umask(0);  // even then new files are private
   std::string skipped;
   enum class Expect { Written, WrittenTailKept, WrittenCut, LeftAlone };
   struct Case {
@@ -71,10 +71,13 @@ TEST(WholeFile, WhatIsAtTheNameForEachWayOfWriting) {
     std::function<bool(const TempDirectory& dir, const std::string& path)> plant;
     Expect makeAnew, overwriteOwn, overwriteOwnToLength;
   } cases[] = {
-      {"nothing", [](const TempDirectory&, const std::string&) { return true; },
-       Expect::Written, Expect::Written, Expect::Written},
+      {"nothing", [](const TempDirectory&, const std::string&) { return true; }, Expect::Written, Expect::Written,
+       Expect::Written},
       {"the user's own longer file",
-       [](const TempDirectory& dir, const std::string&) { dir.Write("f", "old content and a TAIL"); return true; },
+       [](const TempDirectory& dir, const std::string&) {
+         dir.Write("f", "old content and a TAIL");
+         return true;
+       },
        Expect::Written, Expect::WrittenTailKept, Expect::WrittenCut},
       {"another user's file others may write",
        [](const TempDirectory& dir, const std::string& path) {
@@ -125,9 +128,7 @@ TEST(WholeFile, WhatIsAtTheNameForEachWayOfWriting) {
         EXPECT_EQ(after.content, expect == Expect::WrittenTailKept ? kBytes + tail.substr(kBytes.size()) : kBytes)
             << what;
         // A new file is private; one written over keeps its own mode.
-        if (!before.regular || w == 0) {
-          EXPECT_EQ(after.mode, 0600u) << what;
-        }
+        if (!before.regular || w == 0) { EXPECT_EQ(after.mode, 0600u) << what; }
       }
       // What a link pointed to is never written.
       if (::access(dir.Path("target").c_str(), F_OK) == 0) {
@@ -152,7 +153,7 @@ TEST(WholeFile, NothingIsLeftHalfWrittenOnAFullDisk) {
   FullDisk disk;
   if (!disk.Ready()) GTEST_SKIP() << disk.Reason();
   const std::string big(8036, 'x');
-  disk.Write("own", "short");   // made while there was room
+  disk.Write("own", "short");  // made while there was room
   disk.Fill();
   for (FileWriting way : {FileWriting::MakeAnew, FileWriting::OverwriteOwn, FileWriting::OverwriteOwnToLength}) {
     EXPECT_FALSE(WriteWholeFile(disk.Path("new").c_str(), big.data(), big.size(), way));

@@ -61,15 +61,18 @@ const CursorCase kCursorCases[] = {
     {"dots across", "\x1b*p300X", kInch, kFirstLine},
     {"dots down, relative", "\x1b*p+150Y", 0, kFirstLine + kInch / 2},
     {"unit of measure", "\x1b&u600D\x1b*p300X", kInch / 2, kFirstLine},
-    {"line spacing before the first line moves it and the next line feed",
-     "\x1b&l12D\n", 0, kInch / 2 + 0.75 * kInch / 12 + kInch / 12},
+    {"line spacing before the first line moves it and the next line feed", "\x1b&l12D\n", 0,
+     kInch / 2 + 0.75 * kInch / 12 + kInch / 12},
     {"VMI in 1/48 inch", "\x1b&l4C\n", 0, kInch / 2 + 0.75 * kInch / 12 + kInch / 12},
     {"line spacing after the first character keeps its line", "A\x1b&l12D\n", kColumn, kFirstLine + kInch / 12},
     {"HMI in 1/120 inch", "\x1b&k7HAB", 2 * 7 * kInch / 120, kFirstLine},
     {"font pitch overrides the HMI", "\x1b&k7H\x1b(s16.67HA", kInch / 16.67, kFirstLine},
     {"pitch mode 4 is 12 pitch", "\x1b&k4SA", kInch / 12, kFirstLine},
     {"top margin moves the first line of the next page", "\x1b&l2E\f", 0, 2 * kLine + 0.75 * kLine},
-    {"reset after moves", "\x1b&a10L\x1b&l12DAB\x1b" "E", 0, kFirstLine},
+    {"reset after moves",
+     "\x1b&a10L\x1b&l12DAB\x1b"
+     "E",
+     0, kFirstLine},
 };
 
 TEST(PageModelTest, CursorAfterControlCodesAndPositioning) {
@@ -100,7 +103,9 @@ TEST(PageModelTest, MarginsAreDistancesAndRefuseToCross) {
   EXPECT_NEAR(printer.model.LeftMargin(), 4 * kColumn, 0.01);
   printer.Feed("\x1b&a2M");  // right margin left of the left one: refused
   EXPECT_NEAR(printer.model.RightMargin(), 6 * kColumn, 0.01);
-  printer.Feed("\x1b" "9");
+  printer.Feed(
+      "\x1b"
+      "9");
   EXPECT_EQ(printer.model.LeftMargin(), 0);
   EXPECT_NEAR(printer.model.RightMargin(), kLogicalWidth, 0.01);
 }
@@ -108,7 +113,7 @@ TEST(PageModelTest, MarginsAreDistancesAndRefuseToCross) {
 struct PageEndCase {
   const char* name;
   void (*setup)(PageModel&);
-  int linesOnFirstPage;  // one more line starts a second page
+  int linesOnFirstPage;      // one more line starts a second page
   double nextFirstLine = 0;  // where it starts; 0: the first line below the top margin
 };
 
@@ -184,7 +189,13 @@ TEST(PageModelTest, WhatEjectsAPage) {
       {"nothing printed", "\r\n  \x1b&l1S", 0},
       {"marked page at the end", "A", 1},
       {"form feed ejects even a blank page", "\f\f", 2},
-      {"reset ejects only a marked page", "\x1b" "E\x1b" "EA\x1b" "E\x1b" "E", 1},
+      {"reset ejects only a marked page",
+       "\x1b"
+       "E\x1b"
+       "EA\x1b"
+       "E\x1b"
+       "E",
+       1},
       {"orientation change ejects a marked page", "A\x1b&l1OB", 2},
       {"page size change ejects a marked page", "A\x1b&l26AB", 2},
       {"a character cut by the margin marks nothing", "\x1b&a0M\x1b&a5CA", 0},
@@ -201,7 +212,9 @@ TEST(PageModelTest, WhatEjectsAPage) {
 
 TEST(PageModelTest, FramesFollowPaperOrientationAndDuplexSides) {
   Printer printer(Paper::kA4);
-  printer.Feed("A\f\x1b&l1SB\fC\fD\x1b&l1OE\x1b" "E\x1b&l2AF");
+  printer.Feed(
+      "A\f\x1b&l1SB\fC\fD\x1b&l1OE\x1b"
+      "E\x1b&l2AF");
   printer.model.EndOfStream();
   const auto& p = printer.sink.pages;
   ASSERT_EQ(p.size(), 6u);
@@ -270,23 +283,76 @@ struct InkCase {
 };
 
 const InkCase kInkCases[] = {
-    {"12 lpi before the first character", "\x1b" "E\x1b&l12DX", {0.5 + 0.75 / 12}, {0}},
-    {"8 lpi before the first character", "\x1b" "E\x1b&l8DX", {0.5 + 0.75 / 8}, {0}},
-    {"spacing changed after the first line is used", "\x1b" "EA\x1b&l12DB\r\nC", {0.625, 0.625, 0.625 + 1.0 / 12}, {}},
-    {"a later page takes the spacing in force there", "\x1b" "E\x1b&l12DA\f\x1b&l6DB", {0.5 + 0.75 / 12, 0.625}, {}},
-    {"top margin of 12 lines on an empty page", "\x1b" "E\x1b&l12EX", {2.125}, {}},
-    {"top margin after a line feed on an empty page", "\x1b" "E\r\n\x1b&l3EX", {0.5 + 0.125}, {}},
-    {"top margin on a page with ink waits for the next page", "\x1b" "EA\x1b&l12EB\fC", {0.625, 0.625, 2.125}, {}},
-    {"push and pop the cursor", "\x1b" "E\x1b*p300x300Y\x1b&f0SA\x1b*p0x0YB\x1b&f1SC", {1.5, 0.5, 1.5}, {1, 0, 1}},
-    {"pop with nothing pushed leaves the cursor", "\x1b" "EAB\x1b&f1SC", {0.625, 0.625, 0.625}, {0, 0.1, 0.2}},
+    {"12 lpi before the first character",
+     "\x1b"
+     "E\x1b&l12DX",
+     {0.5 + 0.75 / 12},
+     {0}},
+    {"8 lpi before the first character",
+     "\x1b"
+     "E\x1b&l8DX",
+     {0.5 + 0.75 / 8},
+     {0}},
+    {"spacing changed after the first line is used",
+     "\x1b"
+     "EA\x1b&l12DB\r\nC",
+     {0.625, 0.625, 0.625 + 1.0 / 12},
+     {}},
+    {"a later page takes the spacing in force there",
+     "\x1b"
+     "E\x1b&l12DA\f\x1b&l6DB",
+     {0.5 + 0.75 / 12, 0.625},
+     {}},
+    {"top margin of 12 lines on an empty page",
+     "\x1b"
+     "E\x1b&l12EX",
+     {2.125},
+     {}},
+    {"top margin after a line feed on an empty page",
+     "\x1b"
+     "E\r\n\x1b&l3EX",
+     {0.5 + 0.125},
+     {}},
+    {"top margin on a page with ink waits for the next page",
+     "\x1b"
+     "EA\x1b&l12EB\fC",
+     {0.625, 0.625, 2.125},
+     {}},
+    {"push and pop the cursor",
+     "\x1b"
+     "E\x1b*p300x300Y\x1b&f0SA\x1b*p0x0YB\x1b&f1SC",
+     {1.5, 0.5, 1.5},
+     {1, 0, 1}},
+    {"pop with nothing pushed leaves the cursor",
+     "\x1b"
+     "EAB\x1b&f1SC",
+     {0.625, 0.625, 0.625},
+     {0, 0.1, 0.2}},
     {"pops in reverse order of pushes",
-     "\x1b" "E\x1b*p100x0Y\x1b&f0S\x1b*p200x0Y\x1b&f0S\x1b*p900x0Y\x1b&f1SA\x1b&f1SB",
+     "\x1b"
+     "E\x1b*p100x0Y\x1b&f0S\x1b*p200x0Y\x1b&f0S\x1b*p900x0Y\x1b&f1SA\x1b&f1SB",
      {0.5, 0.5},
      {200.0 / 300, 100.0 / 300}},
-    {"duplex goes back to the left margin and the first line", "\x1b" "E\x1b&a5L\x1b&a40C\n\n\x1b&l1SX", {0.625}, {0.5}},
-    {"wrap at the right margin", "\x1b" "E\x1b&s0C\x1b&a2MABCD", {0.625, 0.625, 0.625, 0.625 + 1.0 / 6}, {0, 0.1, 0.2, 0}},
-    {"wrap off again drops what passes the margin", "\x1b" "E\x1b&s0C\x1b&s1C\x1b&a1MABC", {0.625, 0.625}, {0, 0.1}},
-    {"row 0 at the spacing in force", "\x1b" "E\x1b&l8D\x1b&a0RX", {0.5 + 0.75 / 8}, {}},
+    {"duplex goes back to the left margin and the first line",
+     "\x1b"
+     "E\x1b&a5L\x1b&a40C\n\n\x1b&l1SX",
+     {0.625},
+     {0.5}},
+    {"wrap at the right margin",
+     "\x1b"
+     "E\x1b&s0C\x1b&a2MABCD",
+     {0.625, 0.625, 0.625, 0.625 + 1.0 / 6},
+     {0, 0.1, 0.2, 0}},
+    {"wrap off again drops what passes the margin",
+     "\x1b"
+     "E\x1b&s0C\x1b&s1C\x1b&a1MABC",
+     {0.625, 0.625},
+     {0, 0.1}},
+    {"row 0 at the spacing in force",
+     "\x1b"
+     "E\x1b&l8D\x1b&a0RX",
+     {0.5 + 0.75 / 8},
+     {}},
 };
 
 TEST(PageModelInkTest, WhereThePrinterPutsEachCharacter) {
@@ -296,13 +362,12 @@ TEST(PageModelInkTest, WhereThePrinterPutsEachCharacter) {
     printer.Feed(c.bytes);
     printer.model.EndOfStream();
     std::vector<PlacedCharacter> placed;
-    for (const auto& page : printer.sink.pages) placed.insert(placed.end(), page.characters.begin(), page.characters.end());
+    for (const auto& page : printer.sink.pages)
+      placed.insert(placed.end(), page.characters.begin(), page.characters.end());
     ASSERT_EQ(placed.size(), c.baselines.size());
     for (std::size_t i = 0; i < placed.size(); ++i) {
       EXPECT_NEAR(placed[i].y / kInch, c.baselines[i], 1e-6) << "character " << i;
-      if (!c.lefts.empty()) {
-        EXPECT_NEAR(placed[i].x / kInch, c.lefts[i], 1e-6) << "character " << i;
-      }
+      if (!c.lefts.empty()) { EXPECT_NEAR(placed[i].x / kInch, c.lefts[i], 1e-6) << "character " << i; }
     }
   }
 }
@@ -346,9 +411,7 @@ TEST(PageModelInkTest, DovrinFirstLineOnFirstAndLaterPages) {
         for (const auto& page : printer.sink.pages) {
           const auto& chars = page.characters;
           ASSERT_EQ(chars.size(), heading ? 3u : 2u);
-          if (heading) {
-            EXPECT_NEAR(chars[0].y / kInch, headingLine, 1e-6);
-          }
+          if (heading) { EXPECT_NEAR(chars[0].y / kInch, headingLine, 1e-6); }
           EXPECT_NEAR(chars[heading ? 1 : 0].y / kInch, firstRow, 1e-6);
           EXPECT_NEAR(chars[heading ? 2 : 1].y / kInch, firstRow + line, 1e-6);
           // The left margin is 4 columns of the HMI in force where it is

@@ -59,8 +59,8 @@ TEST(PclInterpreterTest, DovrinPageInDiskAndPrinterFraming) {
 
 TEST(PclInterpreterTest, SkippedCommandsAreCountedByName) {
   Printer printer;
-  printer.Feed(kEsc + "*c5a6b4P" + kEsc + "*c4P" + kEsc + "z" + kEsc + "&l5H" + kEsc + "(s2Wxx" + kEsc + "*b5M" +
-               "A" + kEsc + "&l3X");
+  printer.Feed(kEsc + "*c5a6b4P" + kEsc + "*c4P" + kEsc + "z" + kEsc + "&l5H" + kEsc + "(s2Wxx" + kEsc + "*b5M" + "A" +
+               kEsc + "&l3X");
   const auto& skipped = printer.interpreter.Skipped();
   EXPECT_EQ(skipped.at("ESC*c4P"), 2);
   EXPECT_EQ(skipped.at("ESCz"), 1);
@@ -86,19 +86,33 @@ TEST(PclInterpreterTest, PjlAndHpglAreReadPast) {
     int pages;
     std::vector<std::string> skipped;  // names reported
   } cases[] = {
-      {"a PJL job wrapper", uel + "@PJL JOB NAME=\"x\"\r\n@PJL SET RESOLUTION=600\r\n@PJL ENTER LANGUAGE = PCL\r\n" +
-                                kEsc + "EHello\f" + kEsc + "E" + uel + "@PJL EOJ\r\n" + uel,
-       "Hello", 1, {"PJL job control (@PJL lines)"}},
-      {"lower-case pjl and no line end before PCL", uel + "@pjl enter language=pcl\n" + "Hi", "Hi", 1,
+      {"a PJL job wrapper",
+       uel + "@PJL JOB NAME=\"x\"\r\n@PJL SET RESOLUTION=600\r\n@PJL ENTER LANGUAGE = PCL\r\n" + kEsc + "EHello\f" +
+           kEsc + "E" + uel + "@PJL EOJ\r\n" + uel,
+       "Hello",
+       1,
+       {"PJL job control (@PJL lines)"}},
+      {"lower-case pjl and no line end before PCL",
+       uel + "@pjl enter language=pcl\n" + "Hi",
+       "Hi",
+       1,
        {"PJL job control (@PJL lines)"}},
       {"the exit with text straight after it", uel + "Plain\r\n", "Plain", 1, {}},
       {"a partial @PJ is text", uel + "@PJX", "@PJX", 1, {}},
       {"a job in another language up to the next exit",
-       uel + "@PJL ENTER LANGUAGE=POSTSCRIPT\n%!PS\n(hello) show showpage\n" + uel + kEsc + "EBack", "Back", 1,
+       uel + "@PJL ENTER LANGUAGE=POSTSCRIPT\n%!PS\n(hello) show showpage\n" + uel + kEsc + "EBack",
+       "Back",
+       1,
        {"PJL job control (@PJL lines)", "a job in POSTSCRIPT"}},
-      {"HP-GL/2 between ESC%0B and ESC%0A", "A" + kEsc + "%0BIN;SP1;PU100,100;PD200,200;LBlabel\x03;" + kEsc + "%0AB",
-       "AB", 1, {"HP-GL/2 graphics (ESC%#B to ESC%#A)"}},
-      {"HP-GL/2 ended by a reset", "A" + kEsc + "%1BPA0,0;" + kEsc + "EB", "AB", 2,
+      {"HP-GL/2 between ESC%0B and ESC%0A",
+       "A" + kEsc + "%0BIN;SP1;PU100,100;PD200,200;LBlabel\x03;" + kEsc + "%0AB",
+       "AB",
+       1,
+       {"HP-GL/2 graphics (ESC%#B to ESC%#A)"}},
+      {"HP-GL/2 ended by a reset",
+       "A" + kEsc + "%1BPA0,0;" + kEsc + "EB",
+       "AB",
+       2,
        {"HP-GL/2 graphics (ESC%#B to ESC%#A)"}},
   };
   for (const Case& c : cases) {
@@ -119,7 +133,8 @@ TEST(PclInterpreterTest, PjlAndHpglAreReadPast) {
 // A macro's body is stored, not printed where it is defined; executing or
 // calling it runs it; a call puts the settings back afterwards.
 TEST(PclInterpreterTest, MacrosRunWhereTheStreamRunsThem) {
-  const std::string define = kEsc + "&f7y0X" + kEsc + "(s3B" + kEsc + "&l12DM\r\n" + kEsc + "*c30a30b0P" + kEsc + "&f1X";
+  const std::string define =
+      kEsc + "&f7y0X" + kEsc + "(s3B" + kEsc + "&l12DM\r\n" + kEsc + "*c30a30b0P" + kEsc + "&f1X";
   struct Case {
     const char* name;
     std::string run;
@@ -159,7 +174,10 @@ TEST(PclInterpreterTest, MacrosRunWhereTheStreamRunsThem) {
 
 TEST(PclInterpreterTest, TransparentDataPrintsEveryByte) {
   Printer printer;
-  printer.Feed(kEsc + "&p3X\x1b" "A\r" + "B");
+  printer.Feed(kEsc +
+               "&p3X\x1b"
+               "A\r" +
+               "B");
   const auto& chars = printer.sink.pages.at(0).characters;
   // ESC and CR inside the data are neither a command nor a movement: they
   // have no character, so only A and B print.

@@ -47,12 +47,18 @@ struct Case {
 
 const Case kCases[] = {
     {"plain text and controls", "A b\r\n\f", "A b<0D><0A><0C>", true},
-    {"reset", "\x1b" "E", "[E]", true},
-    {"clear margins", "x\x1b" "9y", "x[9]y", true},
+    {"reset",
+     "\x1b"
+     "E",
+     "[E]", true},
+    {"clear margins",
+     "x\x1b"
+     "9y",
+     "x[9]y", true},
     {"one parameter", "\x1b&l1S", "{&lS 1}", true},
     {"combined parameters", "\x1b&l1s0o6D", "{&lS 1}{&lO 0}{&lD 6}", true},
-    {"font selection with decimals", "\x1b(s0p16.67h8.5v0s0b0T",
-     "{(sP 0}{(sH 16.67}{(sV 8.5}{(sS 0}{(sB 0}{(sT 0}", true},
+    {"font selection with decimals", "\x1b(s0p16.67h8.5v0s0b0T", "{(sP 0}{(sH 16.67}{(sV 8.5}{(sS 0}{(sB 0}{(sT 0}",
+     true},
     {"no group character", "\x1b(10U", "{(U 10}", true},
     {"plus sign is relative", "\x1b&a+5C", "{&aC +5}", true},
     {"minus sign and decimals", "\x1b&a-2.5R", "{&aR -2.5}", true},
@@ -61,14 +67,25 @@ const Case kCases[] = {
     {"negative weight", "\x1b(s-3B", "{(sB -3}", true},
     {"value clamped high", "\x1b&l99999999X", "{&lX 65535}", true},
     {"value clamped low", "\x1b&a-99999R", "{&aR -32767}", true},
-    {"binary data is not text", "\x1b*b3Wa\x1b" "cZ", "{*bW 3}<data:a\x1b" "c>Z", true},
+    {"binary data is not text",
+     "\x1b*b3Wa\x1b"
+     "cZ",
+     "{*bW 3}<data:a\x1b"
+     "c>Z",
+     true},
     {"transparent data", "\x1b&p2XAB", "{&pX 2}<data:AB>", true},
     {"data inside a combined sequence", "\x1b(s2wxy3B", "{(sW 2}<data:xy>{(sB 3}", true},
     {"text after a command", "\x1b&l0OHi", "{&lO 0}Hi", true},
     {"unknown command is still read", "\x1b*c5a6B!", "{*cA 5}{*cB 6}!", true},
     {"stray byte breaks the sequence", "\x1b&l1\x01Z", "!<01>Z", true},
-    {"escape inside a sequence starts afresh", "\x1b&l1\x1b" "E", "![E]", true},
-    {"escape escape", "\x1b\x1b" "E", "![E]", true},
+    {"escape inside a sequence starts afresh",
+     "\x1b&l1\x1b"
+     "E",
+     "![E]", true},
+    {"escape escape",
+     "\x1b\x1b"
+     "E",
+     "![E]", true},
     {"escape then a control byte", "\x1b\rA", "!<0D>A", true},
     {"second sign breaks", "\x1b&a+-1C", "!-1C", true},
     {"cut after escape", "A\x1b", "A", false},

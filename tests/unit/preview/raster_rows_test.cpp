@@ -30,22 +30,63 @@ const RowCase kRowCases[] = {
     {"unencoded", RasterCompression::kUnencoded, Bytes(4, 0xEE), {0x81, 0x42}, {0x81, 0x42, 0, 0}},
     {"unencoded, cut at the row's end", RasterCompression::kUnencoded, Bytes(2), {1, 2, 3}, {1, 2}},
     {"unencoded, empty: a blank row", RasterCompression::kUnencoded, Bytes(3, 0xFF), {}, {0, 0, 0}},
-    {"run-length pairs", RasterCompression::kRunLength, Bytes(6), {2, 0xAA, 0, 0x0F, 1, 0x00}, {0xAA, 0xAA, 0xAA, 0x0F, 0, 0}},
+    {"run-length pairs",
+     RasterCompression::kRunLength,
+     Bytes(6),
+     {2, 0xAA, 0, 0x0F, 1, 0x00},
+     {0xAA, 0xAA, 0xAA, 0x0F, 0, 0}},
     {"run-length, odd byte left over", RasterCompression::kRunLength, Bytes(3), {1, 0xFF, 7}, {0xFF, 0xFF, 0}},
     {"run-length, run past the row", RasterCompression::kRunLength, Bytes(3), {255, 0x55}, {0x55, 0x55, 0x55}},
-    {"TIFF literal and repeat", RasterCompression::kTiff, Bytes(6), {1, 0x12, 0x34, 0xFE, 0x77}, {0x12, 0x34, 0x77, 0x77, 0x77, 0}},
+    {"TIFF literal and repeat",
+     RasterCompression::kTiff,
+     Bytes(6),
+     {1, 0x12, 0x34, 0xFE, 0x77},
+     {0x12, 0x34, 0x77, 0x77, 0x77, 0}},
     {"TIFF -128 does nothing", RasterCompression::kTiff, Bytes(2), {0x80, 0, 0x99}, {0x99, 0}},
     {"TIFF literal cut by the data's end", RasterCompression::kTiff, Bytes(4), {5, 0x01, 0x02}, {0x01, 0x02, 0, 0}},
-    {"TIFF repeat of 128", RasterCompression::kTiff, Bytes(130), {0x81, 0x3C}, [] { Bytes b(130, 0x3C); b[128] = b[129] = 0; return b; }()},
-    {"delta row replaces bytes after an offset", RasterCompression::kDeltaRow, {1, 2, 3, 4, 5}, {0x21, 0xA0, 0xB0}, {1, 0xA0, 0xB0, 4, 5}},
-    {"delta row offsets count from the last byte replaced", RasterCompression::kDeltaRow, {0, 0, 0, 0, 0, 0},
-     {0x00, 0x11, 0x01, 0x22}, {0x11, 0, 0x22, 0, 0, 0}},
+    {"TIFF repeat of 128",
+     RasterCompression::kTiff,
+     Bytes(130),
+     {0x81, 0x3C},
+     [] {
+       Bytes b(130, 0x3C);
+       b[128] = b[129] = 0;
+       return b;
+     }()},
+    {"delta row replaces bytes after an offset",
+     RasterCompression::kDeltaRow,
+     {1, 2, 3, 4, 5},
+     {0x21, 0xA0, 0xB0},
+     {1, 0xA0, 0xB0, 4, 5}},
+    {"delta row offsets count from the last byte replaced",
+     RasterCompression::kDeltaRow,
+     {0, 0, 0, 0, 0, 0},
+     {0x00, 0x11, 0x01, 0x22},
+     {0x11, 0, 0x22, 0, 0, 0}},
     {"delta row, empty: the seed row again", RasterCompression::kDeltaRow, {9, 8, 7}, {}, {9, 8, 7}},
-    {"delta row, offset 31 and more bytes", RasterCompression::kDeltaRow, Bytes(40), {0x1F, 2, 0xCC},
-     [] { Bytes b(40); b[33] = 0xCC; return b; }()},
-    {"delta row, offset bytes of 255 add up", RasterCompression::kDeltaRow, Bytes(300), {0x1F, 255, 1, 0xDD},
-     [] { Bytes b(300); b[287] = 0xDD; return b; }()},
-    {"delta row, replacement past the row's end", RasterCompression::kDeltaRow, {1, 2}, {0xE1, 9, 9, 9, 9, 9, 9, 9, 9}, {1, 9}},
+    {"delta row, offset 31 and more bytes",
+     RasterCompression::kDeltaRow,
+     Bytes(40),
+     {0x1F, 2, 0xCC},
+     [] {
+       Bytes b(40);
+       b[33] = 0xCC;
+       return b;
+     }()},
+    {"delta row, offset bytes of 255 add up",
+     RasterCompression::kDeltaRow,
+     Bytes(300),
+     {0x1F, 255, 1, 0xDD},
+     [] {
+       Bytes b(300);
+       b[287] = 0xDD;
+       return b;
+     }()},
+    {"delta row, replacement past the row's end",
+     RasterCompression::kDeltaRow,
+     {1, 2},
+     {0xE1, 9, 9, 9, 9, 9, 9, 9, 9},
+     {1, 9}},
 };
 
 TEST(RasterRowsTest, EachCompressionMethodGivesTheRowItEncodes) {
@@ -63,8 +104,9 @@ std::string Row(const std::string& data) { return "\x1b*b" + std::to_string(data
 // dots in three methods, the last two depending on the seed row.
 TEST(RasterRowsTest, RowsArePlacedDownFromTheCursorAtTheResolution) {
   Printer printer;
-  printer.Feed("\x1b*p300x600Y\x1b*t100R\x1b*r16S\x1b*r1A" + Row("\xF0\x0F") + "\x1b*b1M" + Row(std::string("\x00\x00\x00\xFF", 4)) +
-               "\x1b*b3M" + Row(std::string("\x01\x80", 2)) + "\x1b*b2Y" + Row("") + "\x1b*rC");
+  printer.Feed("\x1b*p300x600Y\x1b*t100R\x1b*r16S\x1b*r1A" + Row("\xF0\x0F") + "\x1b*b1M" +
+               Row(std::string("\x00\x00\x00\xFF", 4)) + "\x1b*b3M" + Row(std::string("\x01\x80", 2)) + "\x1b*b2Y" +
+               Row("") + "\x1b*rC");
   printer.model.EndOfStream();
   ASSERT_EQ(printer.sink.pages.size(), 1u);
   const auto& strips = printer.sink.pages[0].strips;
@@ -92,8 +134,8 @@ TEST(RasterRowsTest, WidthHeightAndImplicitStart) {
   struct Case {
     const char* name;
     std::string bytes;
-    double x;         // left edge of the strip
-    int width;        // dots a row
+    double x;   // left edge of the strip
+    int width;  // dots a row
     int rows;
     double dotSize;
   } cases[] = {
@@ -129,8 +171,8 @@ TEST(RasterRowsTest, WidthHeightAndImplicitStart) {
 
 TEST(RasterRowsTest, TextEndsGraphicsAndCompressionResetsOnlyWithC) {
   Printer printer;
-  printer.Feed("\x1b*b2M\x1b*r1A" + Row(std::string("\x01\xFF", 2)) + "X" + Row(std::string("\x01\xFF", 2)) + "\x1b*rB" +
-               Row(std::string("\x01\xFF", 2)) + "\x1b*rC" + Row(std::string("\x01\xFF", 2)));
+  printer.Feed("\x1b*b2M\x1b*r1A" + Row(std::string("\x01\xFF", 2)) + "X" + Row(std::string("\x01\xFF", 2)) +
+               "\x1b*rB" + Row(std::string("\x01\xFF", 2)) + "\x1b*rC" + Row(std::string("\x01\xFF", 2)));
   printer.model.EndOfStream();
   const auto& strips = printer.sink.pages.at(0).strips;
   ASSERT_EQ(strips.size(), 4u);
@@ -149,8 +191,7 @@ TEST(RasterRowsTest, TextEndsGraphicsAndCompressionResetsOnlyWithC) {
 TEST(RasterRowsTest, RowsOfAnUnknownMethodStayBlank) {
   Printer printer;
   printer.Feed("\x1b*t300R\x1b*r1A\x1b*b2M" + Row(std::string("\x00\xF0", 2)) + "\x1b*b5M" +
-               Row(std::string("\x00\xFF", 2)) + "\x1b*b0M" + Row("\x0F") +
-               "\x1b*rB");
+               Row(std::string("\x00\xFF", 2)) + "\x1b*b0M" + Row("\x0F") + "\x1b*rB");
   printer.model.EndOfStream();
   const auto& strips = printer.sink.pages.at(0).strips;
   ASSERT_EQ(strips.size(), 2u);

@@ -33,14 +33,13 @@ TEST_F(ControlStringsTest, BuiltInSetUpForFirstAndLaterPages) {
 
   const std::string heading = "DATE Mar 07 25" + std::string(65, ' ');
   const std::string line2 = Esc("&l12D") + Esc("&k7H") + Esc("(8U") + Esc("(s0p16.67h8.5v0s0b0T");
-  EXPECT_EQ(Compose(), (std::vector<std::string>{
-                           Padded(Esc("E") + Esc("&l1S") + Esc("&l0O") + Esc("&l6D") + Esc("&k12H") +
-                                  Esc("&a4L") + Esc("(8U") + Esc("(s0p10.00h12.0v1s0b3T") + heading),
-                           Padded(line2)}));
-  EXPECT_EQ(Compose(), (std::vector<std::string>{
-                           Padded("\f" + Esc("&l6D") + Esc("&k12H") + Esc("(8U") +
-                                  Esc("(s0p10.00h12.0v1s0b3T") + heading),
-                           Padded(line2)}));
+  EXPECT_EQ(Compose(),
+            (std::vector<std::string>{Padded(Esc("E") + Esc("&l1S") + Esc("&l0O") + Esc("&l6D") + Esc("&k12H") +
+                                             Esc("&a4L") + Esc("(8U") + Esc("(s0p10.00h12.0v1s0b3T") + heading),
+                                      Padded(line2)}));
+  EXPECT_EQ(Compose(), (std::vector<std::string>{Padded("\f" + Esc("&l6D") + Esc("&k12H") + Esc("(8U") +
+                                                        Esc("(s0p10.00h12.0v1s0b3T") + heading),
+                                                 Padded(line2)}));
   // The next file gets the full set-up again.
   BuildPageSetup(ctx);
   EXPECT_EQ(Compose()[0].substr(0, 2), Esc("E"));
@@ -65,7 +64,15 @@ TEST_F(ControlStringsTest, StringsChosenBySettings) {
       {"2", "P", "N", "N", "3", "3", {"<1><2><5><13><16><8>{F2}"}, {"\f<13><16>{F2}"}, 115},
       {"1", "l", "N", "N", "1", "3", {"<1><2><6><11><16><9>{F2}"}, {"\f<11><16>{F2}"}, 42},
       // Heading on: the heading is always at 6 lines and 10 characters per inch.
-      {"1", "P", "N", "Y", "2", "2", {"<1><2><5><11><14><7>{F1}" + h, "<12><15>{F2}"}, {"\f<11><14>{F1}" + h, "<12><15>{F2}"}, 77},
+      {"1",
+       "P",
+       "N",
+       "Y",
+       "2",
+       "2",
+       {"<1><2><5><11><14><7>{F1}" + h, "<12><15>{F2}"},
+       {"\f<11><14>{F1}" + h, "<12><15>{F2}"},
+       77},
       // Any value but "1", "P", "Y" takes the other branch.
       {"3", "X", "y", "y", "3", "1", {"<1><2><6><13><14><10>{F2}"}, {"\f<13><14>{F2}"}, 85},
   };
@@ -94,9 +101,9 @@ TEST_F(ControlStringsTest, StringsChosenBySettings) {
 // without a space is used whole.
 TEST_F(ControlStringsTest, UsedPartEndsAtFirstSpace) {
   UseNumberedProfile();
-  config.profile.controlStrings[4].Assign("<5> MORE");        // portrait
-  config.profile.controlStrings[0].Assign("ABCDEFGHIJ");      // reset, 10 characters
-  config.profile.controlStrings[1].Assign(" <2>");            // simplex, leading space
+  config.profile.controlStrings[4].Assign("<5> MORE");    // portrait
+  config.profile.controlStrings[0].Assign("ABCDEFGHIJ");  // reset, 10 characters
+  config.profile.controlStrings[1].Assign(" <2>");        // simplex, leading space
   config.fonts.Entry(2).selection.Assign(std::string(36, 'f'));
   config.settings.printHeading.Assign("N");
   config.settings.duplex.Assign("N");
@@ -120,7 +127,7 @@ TEST_F(ControlStringsTest, DensityCodeOutsideRange) {
   BuildPageSetup(ctx);
   config.settings.lpiCode.Assign("4");
   config.settings.cpiCode.Assign("0");
-  config.settings.orientation.Assign("L");   // would pick another length if looked up
+  config.settings.orientation.Assign("L");  // would pick another length if looked up
   BuildPageSetup(ctx);
   EXPECT_EQ(engine.setup.rowsPerPage, 77);
   EXPECT_EQ(Compose()[0], Padded("<1><4><6><12><16><10>{F2}"));
@@ -136,7 +143,7 @@ TEST_F(ControlStringsTest, PageLengthClampedToPageBuffer) {
     const char* length;
     uint16_t rows;
   };
-  const Case cases[] = {{"000", 2}, {"001", 2}, {"002", 2}, {"130", 130}, {"131", 130},
+  const Case cases[] = {{"000", 2},   {"001", 2},  {"002", 2},  {"130", 130}, {"131", 130},
                         {"999", 130}, {"057", 57}, {" 57", 57}, {"5X7", 130}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);

@@ -91,34 +91,58 @@ class PrivateSpooler {
               "# Without arguments a backend lists its devices.\n"
               "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"DOVRIN capture\"'; exit 0; fi\n"
               "umask 022\n"
-              "out=" + Path("capture") + "\n"
-              "if [ -n \"$6\" ]; then cat \"$6\" > \"$out/job.tmp\"; else cat > \"$out/job.tmp\"; fi\n"
-              "mv \"$out/job.tmp\" \"$out/job.out\"\n");
+              "out=" +
+                  Path("capture") +
+                  "\n"
+                  "if [ -n \"$6\" ]; then cat \"$6\" > \"$out/job.tmp\"; else cat > \"$out/job.tmp\"; fi\n"
+                  "mv \"$out/job.tmp\" \"$out/job.out\"\n");
     ::chmod(backend.c_str(), 0755);
 
-    WriteText(Path("cups-files.conf"),
-              "ServerRoot " + root_.string() + "\n"
-              "RequestRoot " + Path("spool") + "\n"
-              "TempDir " + Path("spool/tmp") + "\n"
-              "CacheDir " + Path("cache") + "\n"
-              "StateDir " + Path("state") + "\n"
-              "ServerBin " + Path("bin") + "\n"
-              "DataDir " + dataDir + "\n"
-              "AccessLog " + Path("log/access_log") + "\n"
-              "ErrorLog " + Path("log/error_log") + "\n"
-              "PageLog " + Path("log/page_log") + "\n"
-              "Printcap " + Path("printcap") + "\n"
-              "SystemGroup root\n"
-              "Sandboxing Relaxed\n");
+    WriteText(Path("cups-files.conf"), "ServerRoot " + root_.string() +
+                                           "\n"
+                                           "RequestRoot " +
+                                           Path("spool") +
+                                           "\n"
+                                           "TempDir " +
+                                           Path("spool/tmp") +
+                                           "\n"
+                                           "CacheDir " +
+                                           Path("cache") +
+                                           "\n"
+                                           "StateDir " +
+                                           Path("state") +
+                                           "\n"
+                                           "ServerBin " +
+                                           Path("bin") +
+                                           "\n"
+                                           "DataDir " +
+                                           dataDir +
+                                           "\n"
+                                           "AccessLog " +
+                                           Path("log/access_log") +
+                                           "\n"
+                                           "ErrorLog " +
+                                           Path("log/error_log") +
+                                           "\n"
+                                           "PageLog " +
+                                           Path("log/page_log") +
+                                           "\n"
+                                           "Printcap " +
+                                           Path("printcap") +
+                                           "\n"
+                                           "SystemGroup root\n"
+                                           "Sandboxing Relaxed\n");
     WriteText(Path("cupsd.conf"),
               "LogLevel debug\n"
-              "Listen " + Socket() + "\n"
-              "Browsing No\n"
-              "WebInterface No\n"
-              "DefaultAuthType None\n"
-              "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-              "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-              "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n</Policy>\n");
+              "Listen " +
+                  Socket() +
+                  "\n"
+                  "Browsing No\n"
+                  "WebInterface No\n"
+                  "DefaultAuthType None\n"
+                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                  "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n</Policy>\n");
 
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -199,13 +223,14 @@ TEST_F(SpoolerPortTest, PrnGoesToTheDefaultDestinationAsRawJob) {
                     "Debian packages cups-daemon and cups-client)";
   const std::string serverBin = FirstDirectory({"/usr/lib/cups", "/usr/libexec/cups", "/usr/lib64/cups"});
   const std::string dataDir = FirstDirectory({"/usr/share/cups"});
-  ASSERT_FALSE(serverBin.empty() || dataDir.empty()) << "cupsd is installed but its program or data folder is not found";
+  ASSERT_FALSE(serverBin.empty() || dataDir.empty())
+      << "cupsd is installed but its program or data folder is not found";
 
   PrivateSpooler spooler;
   ASSERT_EQ(spooler.Start(cupsd, serverBin, dataDir), "");
   SetEnv("CUPS_SERVER", spooler.Socket());
   SetEnv("HOME", spooler.Path(""));
-  SetEnv("XELPORT_PRN", "");   // the built-in mapping, whatever the caller's environment
+  SetEnv("XELPORT_PRN", "");  // the built-in mapping, whatever the caller's environment
   // lp must be the one found beside lpadmin.
   SetEnv("PATH", std::filesystem::path(lp).parent_path().string() + ":" + (::getenv("PATH") ? ::getenv("PATH") : ""));
 

@@ -87,10 +87,10 @@ TEST_F(OutputTest, OutputNamingAConfigurationFileIsRefused) {
   run.configFile.nameField.Assign("THIRD.CFG");
   struct Case {
     const char* output;
-    const char* name;   // disk file, or the path XELPORT_PRN names
+    const char* name;  // disk file, or the path XELPORT_PRN names
   };
-  const Case cases[] = {{"D", "XELCFG.CFG"}, {"D", "./OTHER.CFG"}, {"D", "SUB/HARD.LNK"}, {"D", "SUB/SOFT.LNK"},
-                        {"P", "XELCFG.CFG"}, {"P", "SUB/HARD.LNK"}};
+  const Case cases[] = {{"D", "XELCFG.CFG"},   {"D", "./OTHER.CFG"}, {"D", "SUB/HARD.LNK"},
+                        {"D", "SUB/SOFT.LNK"}, {"P", "XELCFG.CFG"},  {"P", "SUB/HARD.LNK"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.output) + " " + c.name);
     callbacks.calls.clear();
@@ -121,9 +121,9 @@ TEST_F(OutputTest, OutputNamingTheControlFileOrATextIsRefused) {
   WriteFile("LETTER.TXT", "Dear Sir,\n");
   struct Case {
     const char* output;
-    const char* name;   // disk file, or the path XELPORT_PRN names
+    const char* name;  // disk file, or the path XELPORT_PRN names
     const char* content;
-    const char* message;   // "" when it opens
+    const char* message;  // "" when it opens
   };
   const std::string diskStream = Disk(TwoLineRunLines());
   const std::string portStream = Printer(TwoLineRunLines());
@@ -232,12 +232,18 @@ TEST_F(OutputTest, SignalEndWritesTheClosingLineOnce) {
   struct Case {
     const char* what;
     bool printer;
-    bool exitPathFirst;   // the exit path wrote the closing line before the signal
+    bool exitPathFirst;  // the exit path wrote the closing line before the signal
     const char* tail;
   };
-  const Case cases[] = {{"disk", false, false, "Second line\r\n\x1b" "E\r\n"},
-                        {"printer", true, false, "\nSecond line\r\n\x1b" "E\r"},
-                        {"disk after the exit path", false, true, "Second line\r\n\x1b" "E\r\n"}};
+  const Case cases[] = {{"disk", false, false,
+                         "Second line\r\n\x1b"
+                         "E\r\n"},
+                        {"printer", true, false,
+                         "\nSecond line\r\n\x1b"
+                         "E\r"},
+                        {"disk after the exit path", false, true,
+                         "Second line\r\n\x1b"
+                         "E\r\n"}};
   config.settings.duplex.Assign("N");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -305,7 +311,8 @@ TEST_F(OutputTest, SignalWhileTheClosingLineWaitsForRoomSendsIt) {
   StalledEnd::ctx = &ctx;
   StalledEnd::readFd = fds[0];
   StalledEnd::gotLength = 0;
-  struct sigaction on{}, before{};
+  struct sigaction on {
+  }, before{};
   on.sa_handler = StalledEnd::OnAlarm;
   sigemptyset(&on.sa_mask);
   ASSERT_EQ(::sigaction(SIGALRM, &on, &before), 0);
@@ -319,7 +326,9 @@ TEST_F(OutputTest, SignalWhileTheClosingLineWaitsForRoomSendsIt) {
   const std::string sent(StalledEnd::got, StalledEnd::gotLength);
   ASSERT_EQ(sent.size(), junk + lines * 12 + 4);
   EXPECT_EQ(sent.substr(junk, 12), "0123456789\r\n");
-  EXPECT_EQ(sent.substr(sent.size() - 16), "0123456789\r\n\x1b" "E\r\n");
+  EXPECT_EQ(sent.substr(sent.size() - 16),
+            "0123456789\r\n\x1b"
+            "E\r\n");
 }
 
 // The output name: the port's used part, at most 4 characters, and ":".
@@ -356,8 +365,7 @@ TEST_F(OutputTest, OpeningFailures) {
     std::string message;
   };
   const Case cases[] = {
-      {"disk file in a missing directory", "D", "nodir/X.PRT", "PRN", "",
-       "Error on file XELOUT, file status 9/002"},
+      {"disk file in a missing directory", "D", "nodir/X.PRT", "PRN", "", "Error on file XELOUT, file status 9/002"},
       {"port name standing for nothing", "P", "", "XYZ", "", "Error on file XELOUT, file status 9/019"},
       {"blank port", "P", "", "", "", "Error on file XELOUT, file status 9/019"},
       {"path in a missing directory", "P", "", "LPT1", Path("nodir/x"), "Error on file XELOUT, file status 9/002"},
@@ -380,7 +388,7 @@ TEST_F(OutputTest, OpeningFailures) {
     EXPECT_EQ(Message(), c.message);
     EXPECT_EQ(callbacks.Names(), Lines{});
     EXPECT_FALSE(engine.output.file.IsOpen());
-    PrintFile("TWO.TXT");   // writes nothing, reports nothing more
+    PrintFile("TWO.TXT");  // writes nothing, reports nothing more
     EXPECT_EQ(engine.printedFiles.entries[0].Str(), "TWO.TXT             ");
     EXPECT_EQ(Message(), "");
     WriteOutputLine(ctx, ClosingLine(config));
@@ -432,11 +440,16 @@ TEST_F(OutputTest, PortMapping) {
   };
   const Case cases[] = {
       // The spooler's text is the queue: "" for its default destination.
-      {"PRN", PortTarget::Kind::kSpooler, ""},        {"prn", PortTarget::Kind::kSpooler, ""},
-      {"LPT1", PortTarget::Kind::kSpooler, ""},       {"LPT2", PortTarget::Kind::kDevice, "/dev/lp1"},
-      {"lpt3", PortTarget::Kind::kDevice, "/dev/lp2"}, {"COM1", PortTarget::Kind::kDevice, "/dev/ttyS0"},
-      {"COM4", PortTarget::Kind::kDevice, "/dev/ttyS3"}, {"COM5", PortTarget::Kind::kNone, ""},
-      {"LPT", PortTarget::Kind::kNone, ""},           {"", PortTarget::Kind::kNone, ""},
+      {"PRN", PortTarget::Kind::kSpooler, ""},
+      {"prn", PortTarget::Kind::kSpooler, ""},
+      {"LPT1", PortTarget::Kind::kSpooler, ""},
+      {"LPT2", PortTarget::Kind::kDevice, "/dev/lp1"},
+      {"lpt3", PortTarget::Kind::kDevice, "/dev/lp2"},
+      {"COM1", PortTarget::Kind::kDevice, "/dev/ttyS0"},
+      {"COM4", PortTarget::Kind::kDevice, "/dev/ttyS3"},
+      {"COM5", PortTarget::Kind::kNone, ""},
+      {"LPT", PortTarget::Kind::kNone, ""},
+      {"", PortTarget::Kind::kNone, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -457,8 +470,8 @@ TEST_F(OutputTest, PortMapping) {
       {"tcp:printer.example:9100", PortTarget::Kind::kSocket, "printer.example:9100"},
       {"lp:", PortTarget::Kind::kSpooler, ""},
       {"lp:laser-2", PortTarget::Kind::kSpooler, "laser-2"},
-      {"lp:-x;rm", PortTarget::Kind::kSpooler, "-x;rm"},   // an argument of its own, whatever it holds
-      {"", PortTarget::Kind::kSpooler, ""},   // empty: as if not set
+      {"lp:-x;rm", PortTarget::Kind::kSpooler, "-x;rm"},  // an argument of its own, whatever it holds
+      {"", PortTarget::Kind::kSpooler, ""},               // empty: as if not set
   };
   for (const EnvCase& c : envCases) {
     SCOPED_TRACE(c.value);
@@ -478,7 +491,7 @@ TEST_F(OutputTest, CommandPort) {
   EXPECT_EQ(ReadFile("cmd.out"), Printer(TwoLineRunLines()));
   struct sigaction now;
   ::sigaction(SIGPIPE, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);   // put back once the output is closed
+  EXPECT_EQ(now.sa_handler, SIG_DFL);  // put back once the output is closed
 }
 
 // A failing command is reported at the close, with what it wrote to its own
@@ -585,7 +598,7 @@ TEST_F(OutputTest, NetworkPort) {
 }
 
 TEST_F(OutputTest, NetworkPortRefused) {
-  Listener closed;   // bound, never listening: the connection is refused
+  Listener closed;  // bound, never listening: the connection is refused
   const int port = closed.Port();
   closed.Close();
   SetEnv("XELPORT_LPT2", "tcp:127.0.0.1:" + std::to_string(port));
@@ -601,18 +614,18 @@ TEST_F(OutputTest, NetworkPortRefused) {
 TEST_F(OutputTest, SpoolerThatFailsAtOnce) {
   struct Case {
     const char* port;
-    const char* env;      // XELPORT_ value, or none for the spooler
+    const char* env;  // XELPORT_ value, or none for the spooler
     const char* message;
   };
   std::filesystem::create_directory("bin");
-  WriteFile("bin/lp", "#!/bin/sh\necho 'lp: Error - no default destination available.' >&2\necho second line >&2\nexit 1\n");
+  WriteFile("bin/lp",
+            "#!/bin/sh\necho 'lp: Error - no default destination available.' >&2\necho second line >&2\nexit 1\n");
   std::filesystem::permissions("bin/lp", std::filesystem::perms::owner_all);
   const Case cases[] = {
       {"PRN", nullptr, "lp: Error - no default destination available. 9/032"},
       {"LPT1", "|exec 0<&-; echo cannot reach the printer >&2; exit 2", "cannot reach the printer 9/032"},
       {"LPT1", "|exec 0<&-; exit 5", "Error on file XELOUT, file status 9/032"},
-      {"LPT1",
-       "|echo a reason far longer than the main screen can show beside the status >&2; exit 1",
+      {"LPT1", "|echo a reason far longer than the main screen can show beside the status >&2; exit 1",
        "a reason far longer than the main screen can show 9/032"},
   };
   SetEnv("PATH", Path("bin") + ":" + std::getenv("PATH"));

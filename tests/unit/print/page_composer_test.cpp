@@ -41,14 +41,13 @@ const std::string kDetailFont = Esc("(8U") + Esc("(s0p16.67h8.5v0s0b0T");
 TEST_F(PageComposerTest, TwoLineFileWithBuiltInSettingsToDisk) {
   WriteFile("TWO.TXT", "First line\nSecond line\n");
   const std::string stream = RunToDisk({"TWO.TXT"});
-  const std::string expected =
-      kBuiltInFirst + Esc("&a4L") + kHeadingFont + "DATE Mar 07 25" + std::string(35, ' ') + "PAGE" +
-      std::string(9, ' ') + "1TWO.TXT\r\n" +
-      Esc("&l12D") + Esc("&k7H") + kDetailFont + "\r\n" +
-      "First line\r\n"
-      "Second line\r\n"
-      "\f\r\n" +
-      Esc("E") + "\r\n";
+  const std::string expected = kBuiltInFirst + Esc("&a4L") + kHeadingFont + "DATE Mar 07 25" + std::string(35, ' ') +
+                               "PAGE" + std::string(9, ' ') + "1TWO.TXT\r\n" + Esc("&l12D") + Esc("&k7H") +
+                               kDetailFont + "\r\n" +
+                               "First line\r\n"
+                               "Second line\r\n"
+                               "\f\r\n" +
+                               Esc("E") + "\r\n";
   EXPECT_EQ(stream, expected);
 
   // The destination was locked once the file was open; the screen was
@@ -89,8 +88,7 @@ TEST_F(PageComposerTest, TwoColumnsWithDivider) {
   // Two full columns, then a new page.
   EXPECT_EQ(PrintText(Numbered("c", 1, 9)),
             (Lines{"<R>", "c1" + std::string(70, ' ') + "|c5", "c2" + std::string(70, ' ') + "|c6",
-                   "c3" + std::string(70, ' ') + "|c7", "c4" + std::string(70, ' ') + "|c8", "\f", "c9", "",
-                   "<R>"}));
+                   "c3" + std::string(70, ' ') + "|c7", "c4" + std::string(70, ' ') + "|c8", "\f", "c9", "", "<R>"}));
 
   // The second page's rows without a column 2 carry no divider.
   EXPECT_EQ(PrintText(Numbered("c", 1, 13)),
@@ -100,13 +98,11 @@ TEST_F(PageComposerTest, TwoColumnsWithDivider) {
 
   // Landscape: 80 characters a column, the divider between two spaces.
   PlainLayout("2", "L");
-  EXPECT_EQ(PrintText(Numbered("c", 1, 4)),
-            (Lines{"<R>", "c1" + std::string(78, ' ') + " | c4", "c2", "c3", "<R>"}));
+  EXPECT_EQ(PrintText(Numbered("c", 1, 4)), (Lines{"<R>", "c1" + std::string(78, ' ') + " | c4", "c2", "c3", "<R>"}));
 
   // A space as divider leaves blanks only.
   config.settings.columnDivider.Assign(" ");
-  EXPECT_EQ(PrintText(Numbered("c", 1, 4)),
-            (Lines{"<R>", "c1" + std::string(78, ' ') + "   c4", "c2", "c3", "<R>"}));
+  EXPECT_EQ(PrintText(Numbered("c", 1, 4)), (Lines{"<R>", "c1" + std::string(78, ' ') + "   c4", "c2", "c3", "<R>"}));
 }
 
 TEST_F(PageComposerTest, LongLineContinues) {
@@ -134,8 +130,7 @@ TEST_F(PageComposerTest, ReadingRules) {
   };
   const std::string x196(196, 'x');
   const Case cases[] = {
-      {"tabs to every 8th position", "ab\tc\n\tx\nabcdefgh\ti\n",
-       {"ab      c", "        x", "abcdefgh        i"}},
+      {"tabs to every 8th position", "ab\tc\n\tx\nabcdefgh\ti\n", {"ab      c", "        x", "abcdefgh        i"}},
       {"tab reaching position 200 ends the line", x196 + "\tyz\n", {x196, "yz"}},
       {"form feed printed as ^, no page break", "a\fb\n\f\nc\n", {"a^b", "^", "c"}},
       {"0x1A ends the file", "one\ntwo\x1Athree\nfour\n", {"one", "two"}},
@@ -162,11 +157,9 @@ TEST_F(PageComposerTest, DuplexCompletesTheSheet) {
   SetRows("002", "002");
   config.settings.duplex.Assign("Y");
   EXPECT_EQ(PrintText(Numbered("d", 1, 4)), (Lines{"<R>", "d1", "d2", "\f", "d3", "d4", "<R>"}));
-  EXPECT_EQ(PrintText(Numbered("d", 1, 5)),
-            (Lines{"<R>", "d1", "d2", "\f", "d3", "d4", "\f", "d5", "", "\f", "<R>"}));
+  EXPECT_EQ(PrintText(Numbered("d", 1, 5)), (Lines{"<R>", "d1", "d2", "\f", "d3", "d4", "\f", "d5", "", "\f", "<R>"}));
   config.settings.duplex.Assign("N");
-  EXPECT_EQ(PrintText(Numbered("d", 1, 5)),
-            (Lines{"<R>", "d1", "d2", "\f", "d3", "d4", "\f", "d5", "", "<R>"}));
+  EXPECT_EQ(PrintText(Numbered("d", 1, 5)), (Lines{"<R>", "d1", "d2", "\f", "d3", "d4", "\f", "d5", "", "<R>"}));
 }
 
 // An empty file writes nothing at all, not even the reset; it is listed.
@@ -175,13 +168,12 @@ TEST_F(PageComposerTest, EmptyFileWritesNothing) {
   config.settings.duplex.Assign("Y");
   WriteFile("EMPTY.TXT", "");
   WriteFile("CTRLZ.TXT", "\x1A trailing");
-  WriteFile("CR.TXT", "\r\r");   // carriage returns are dropped: nothing is left
+  WriteFile("CR.TXT", "\r\r");  // carriage returns are dropped: nothing is left
   EXPECT_EQ(RunToDisk({"EMPTY.TXT", "CTRLZ.TXT", "CR.TXT"}), "<R>\r\n");
   EXPECT_EQ(engine.printedFiles.entries[0].Str(), "CR.TXT              ");
   EXPECT_EQ(engine.printedFiles.entries[1].Str(), "CTRLZ.TXT           ");
   EXPECT_EQ(engine.printedFiles.entries[2].Str(), "EMPTY.TXT           ");
-  EXPECT_EQ(callbacks.Names(),
-            (Lines{"LockConfigurationArea", "ShowMainScreen", "ShowMainScreen", "ShowMainScreen"}));
+  EXPECT_EQ(callbacks.Names(), (Lines{"LockConfigurationArea", "ShowMainScreen", "ShowMainScreen", "ShowMainScreen"}));
 }
 
 TEST_F(PageComposerTest, FileThatCannotBeOpened) {
@@ -193,7 +185,8 @@ TEST_F(PageComposerTest, FileThatCannotBeOpened) {
     EXPECT_EQ(RunToDisk({name}), "<R>\r\n");
     EXPECT_EQ(Message(), "File not found - Please re-enter");
     EXPECT_EQ(run.messageLine.View().size(), 80u);
-    EXPECT_EQ(engine.printedFiles.entries[0].Str(), (std::string(name) + "*NOT FND*" + std::string(20, ' ')).substr(0, 20));
+    EXPECT_EQ(engine.printedFiles.entries[0].Str(),
+              (std::string(name) + "*NOT FND*" + std::string(20, ' ')).substr(0, 20));
     EXPECT_EQ(callbacks.Names(), (Lines{"LockConfigurationArea"}));
   }
 }
@@ -213,7 +206,8 @@ TEST_F(PageComposerTest, OutputFileIsNotPrintedIntoItself) {
     SCOPED_TRACE(name);
     PrintFile(name);
     EXPECT_EQ(Message(), "File not found - Please re-enter");
-    EXPECT_EQ(engine.printedFiles.entries[0].Str(), (std::string(name) + "*NOT FND*" + std::string(20, ' ')).substr(0, 20));
+    EXPECT_EQ(engine.printedFiles.entries[0].Str(),
+              (std::string(name) + "*NOT FND*" + std::string(20, ' ')).substr(0, 20));
     EXPECT_FALSE(run.textFile.IsOpen());
   }
   WriteOutputLine(ctx, ClosingLine(config));
@@ -254,7 +248,7 @@ TEST_F(PageComposerTest, AFilePrintedByItsAliasIsHeadedWithItsRealName) {
 TEST_F(PageComposerTest, TwoFilesInOneRun) {
   config.settings.columns.Assign("1");
   SetRows("002", "002");
-  config.profile.pageLengthTable[0].Assign("003");   // lpiCode 1, portrait
+  config.profile.pageLengthTable[0].Assign("003");  // lpiCode 1, portrait
   WriteFile("A.TXT", "a1\na2\na3\n");
   WriteFile("B.TXT", "b1\nb2\nb3\n");
   ASSERT_TRUE(PrepareOutput(ctx).Ok());
@@ -269,10 +263,8 @@ TEST_F(PageComposerTest, TwoFilesInOneRun) {
   const std::string detail12 = Esc("&l12D") + Esc("&k7H") + kDetailFont;
   const std::string detail6 = Esc("&l6D") + Esc("&k7H") + kDetailFont;
   EXPECT_EQ(DiskLines(ReadFile("DOVRIN.PRT")),
-            (Lines{first + Heading(1, "A.TXT"), detail12, "a1", "a2",
-                   later + Heading(2, "A.TXT"), detail12, "a3", "",
-                   first + Heading(1, "B.TXT"), detail6, "b1", "b2", "b3",
-                   "\f", Esc("E")}));
+            (Lines{first + Heading(1, "A.TXT"), detail12, "a1", "a2", later + Heading(2, "A.TXT"), detail12, "a3", "",
+                   first + Heading(1, "B.TXT"), detail6, "b1", "b2", "b3", "\f", Esc("E")}));
   EXPECT_EQ(engine.printedFiles.entries[0].Str(), "B.TXT               ");
   EXPECT_EQ(engine.printedFiles.entries[1].Str(), "A.TXT               ");
   EXPECT_EQ(engine.printedFiles.entries[2].Str(), "CTL file Format is: ");
@@ -296,8 +288,11 @@ TEST_F(PageComposerTest, HeadingDate) {
     int year, month, day;
     const char* date;
   };
-  const Case cases[] = {{2025, 12, 31, "Dec 31 25"}, {2005, 1, 2, "Jan 02 05"}, {1999, 6, 9, "Jun 09 99"},
-                        {2025, 0, 5, "         "},  {2025, 13, 5, "         "}};
+  const Case cases[] = {{2025, 12, 31, "Dec 31 25"},
+                        {2005, 1, 2, "Jan 02 05"},
+                        {1999, 6, 9, "Jun 09 99"},
+                        {2025, 0, 5, "         "},
+                        {2025, 13, 5, "         "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
     CaptureHeadingDate(engine, c.year, c.month, c.day);
@@ -320,7 +315,9 @@ std::string RandomPageText(std::mt19937& random, std::size_t size) {
       case 3: text += static_cast<char>(1 + pick(31)); break;
       case 4: text += '\r'; break;
       case 5: text += "\r\n"; break;
-      case 6: case 7: case 8: text += '\n'; break;
+      case 6:
+      case 7:
+      case 8: text += '\n'; break;
       case 9: text.append(static_cast<std::size_t>(190 + pick(20)), static_cast<char>('A' + pick(26))); break;
       default:
         for (int n = pick(85); n > 0; --n) text += static_cast<char>('!' + pick(94));
@@ -392,17 +389,28 @@ TEST_F(PageComposerTest, StoppedAtAPageBreakTheFileEndsAfterAWholePage) {
     int stopAtAsk;
     Lines expected;
   };
-  const std::string tabbed = "t1\tx\nt2\tx\nt3\tx\nt4\tx\nt5\tx\nt6\tx\n";   // read line by line
+  const std::string tabbed = "t1\tx\nt2\tx\nt3\tx\nt4\tx\nt5\tx\nt6\tx\n";  // read line by line
   const Case cases[] = {
-      {"one column, second break", "1", "N", Numbered("l", 1, 13), 2,
+      {"one column, second break",
+       "1",
+       "N",
+       Numbered("l", 1, 13),
+       2,
        {"<R>", "l1", "l2", "l3", "l4", "\f", "l5", "l6", "l7", "l8", "<R>"}},
-      {"one column, lines read one at a time", "1", "N", tabbed, 1,
+      {"one column, lines read one at a time",
+       "1",
+       "N",
+       tabbed,
+       1,
        {"<R>", "t1      x", "t2      x", "t3      x", "t4      x", "<R>"}},
-      {"two columns", "2", "N", Numbered("c", 1, 20), 1,
+      {"two columns",
+       "2",
+       "N",
+       Numbered("c", 1, 20),
+       1,
        {"<R>", "c1" + std::string(70, ' ') + "|c5", "c2" + std::string(70, ' ') + "|c6",
         "c3" + std::string(70, ' ') + "|c7", "c4" + std::string(70, ' ') + "|c8", "<R>"}},
-      {"duplex completes the sheet", "1", "Y", Numbered("l", 1, 13), 1,
-       {"<R>", "l1", "l2", "l3", "l4", "\f", "<R>"}},
+      {"duplex completes the sheet", "1", "Y", Numbered("l", 1, 13), 1, {"<R>", "l1", "l2", "l3", "l4", "\f", "<R>"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -57,9 +57,9 @@ class RecordingCallbacks : public PrintCallbacks {
  public:
   struct Call {
     std::string what;
-    std::string newestListEntry;   // entry 1 of the printed-files list then
-    std::string messageLine;       // messageLine then
-    bool outputExists = false;     // the disk file DOVRIN.PRT existed then
+    std::string newestListEntry;  // entry 1 of the printed-files list then
+    std::string messageLine;      // messageLine then
+    bool outputExists = false;    // the disk file DOVRIN.PRT existed then
   };
   explicit RecordingCallbacks(const PrintEngine& engine, const RunState& run) : engine_(engine), run_(run) {}
   void ShowMainScreen() override { Record("ShowMainScreen"); }
@@ -138,9 +138,7 @@ class PrintFixture : public ::testing::Test {
     config.profile.pageLengthTable[5].Assign(landscape);
   }
 
-  void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
+  void WriteFile(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
   static std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     std::stringstream s;

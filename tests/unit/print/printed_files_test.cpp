@@ -18,12 +18,12 @@ TEST(PrintedFilesList, StartsWithControlFileHelp) {
   PrintEngine engine;
   ResetPrintedFilesList(engine);
   const char* const help[22] = {
-      "CTL file Format is:", "--------------------", "Filename.Ext", "followed by any of",
+      "CTL file Format is:",  "--------------------", "Filename.Ext",         "followed by any of",
       "the paramaters below", "--------------------", "NC=9  Number of Cols", "      (9 = 1 or 2)",
-      "LPI=9 Line Per Inch", "      (9 = 1,2 or 3)", "CPI=9 Char Per Inch", "      (9 = 1,2 or 3)",
-      "PH=X  Print Heading", "      (X = Y or N)", "DP=X  Duplex Print", "      (X = Y or N)",
-      "HF=99 Heading Font", "      (99 - Font #)", "DF=99 Detail Font", "      (99 - Font #)",
-      "END in Record will", "    end DOVRIN"};
+      "LPI=9 Line Per Inch",  "      (9 = 1,2 or 3)", "CPI=9 Char Per Inch",  "      (9 = 1,2 or 3)",
+      "PH=X  Print Heading",  "      (X = Y or N)",   "DP=X  Duplex Print",   "      (X = Y or N)",
+      "HF=99 Heading Font",   "      (99 - Font #)",  "DF=99 Detail Font",    "      (99 - Font #)",
+      "END in Record will",   "    end DOVRIN"};
   for (int i = 0; i < 22; ++i) EXPECT_EQ(Entry(engine, i + 1), Pad20(help[i])) << "line " << i + 1;
 }
 
@@ -50,11 +50,11 @@ TEST(PrintedFilesList, NotFoundMark) {
     std::string entry;
   };
   const Case cases[] = {
-      {"ABCDEFGHIJ", "ABCDEFGHIJ*NOT FND* "},           // 10: the whole mark
-      {"ABCDEFGHIJK", "ABCDEFGHIJK*NOT FND*"},          // 11: still whole
-      {"ABCDEFGHIJKLMN", "ABCDEFGHIJKLMN*NOT F"},       // 14: 6 characters of it
-      {"ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRST"},   // 25: first 20 only
-      {"A B", "A B*NOT FND*        "},                 // inner spaces kept
+      {"ABCDEFGHIJ", "ABCDEFGHIJ*NOT FND* "},                 // 10: the whole mark
+      {"ABCDEFGHIJK", "ABCDEFGHIJK*NOT FND*"},                // 11: still whole
+      {"ABCDEFGHIJKLMN", "ABCDEFGHIJKLMN*NOT F"},             // 14: 6 characters of it
+      {"ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRST"},  // 25: first 20 only
+      {"A B", "A B*NOT FND*        "},                        // inner spaces kept
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,9 +19,14 @@ class SpoolerJobsTest : public PrintFixture {
     WriteFile("bin/lp",
               "#!/bin/sh\n"
               "i=1\n"
-              "while [ -e \"" + Path("jobs") + "/$i.data\" ]; do i=$((i+1)); done\n"
-              "cat > \"" + Path("jobs") + "/$i.data\"\n"
-              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + Path("jobs") + "/$i.args\"\n");
+              "while [ -e \"" +
+                  Path("jobs") +
+                  "/$i.data\" ]; do i=$((i+1)); done\n"
+                  "cat > \"" +
+                  Path("jobs") +
+                  "/$i.data\"\n"
+                  "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                  Path("jobs") + "/$i.args\"\n");
     std::filesystem::permissions("bin/lp", std::filesystem::perms::owner_all);
     SetEnv("PATH", Path("bin") + ":" + std::getenv("PATH"));
     SetEnv("XELPORT_PRN", "");
@@ -94,9 +99,12 @@ TEST_F(SpoolerJobsTest, ARefusedJobIsToldForItsFileAndTheNextFileTriesAgain) {
   WriteFile("bin/lp",
             "#!/bin/sh\n"
             "cat >/dev/null\n"
-            "if [ ! -e \"" + Path("refused") + "\" ]; then : > \"" + Path("refused") + "\";"
-            " echo 'lp: The printer or class does not exist.' >&2; exit 1; fi\n"
-            "echo taken > \"" + Path("taken") + "\"\n");
+            "if [ ! -e \"" +
+                Path("refused") + "\" ]; then : > \"" + Path("refused") +
+                "\";"
+                " echo 'lp: The printer or class does not exist.' >&2; exit 1; fi\n"
+                "echo taken > \"" +
+                Path("taken") + "\"\n");
   UsePort("LPT1");
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(PrepareOutput(ctx).Ok());
@@ -122,7 +130,7 @@ TEST_F(SpoolerJobsTest, ACommandPortKeepsOneStreamForTheRun) {
   CloseOutput(ctx);
   EXPECT_EQ(ReadFile("starts"), "started\n");
   std::vector<std::string> twice = TwoLineRunLines();
-  twice.pop_back();   // the reset ends the run only
+  twice.pop_back();  // the reset ends the run only
   const std::vector<std::string> once = twice;
   twice.insert(twice.end(), once.begin(), once.end());
   twice.push_back(TwoLineRunLines().back());

@@ -20,7 +20,9 @@ using testing::ReadWholeFile;
 using testing::TempDirectory;
 using testing::WorkingDirectoryGuard;
 
-constexpr std::string_view kReset = "\x1b" "E";
+constexpr std::string_view kReset =
+    "\x1b"
+    "E";
 
 // Rules with the built-in reset and nothing else to keep.
 StreamFileRules ResetRules() {
@@ -45,7 +47,7 @@ std::string OpenAndWrite(const std::string& path, const StreamFileRules& rules, 
 TEST(StreamFile, AnEarlierStreamIsWrittenOverAnyOtherFileIsLeftAlone) {
   struct Case {
     const char* name;
-    std::string content;   // nullopt-like: "<none>" for no file
+    std::string content;  // nullopt-like: "<none>" for no file
     std::string_view reset;
     const char* status;
     bool writtenOver;
@@ -53,11 +55,20 @@ TEST(StreamFile, AnEarlierStreamIsWrittenOverAnyOtherFileIsLeftAlone) {
   const Case cases[] = {
       {"no file yet", "<none>", kReset, "00", true},
       {"an empty file", "", kReset, "00", true},
-      {"a disk stream of an earlier run", "\x1b" "E\x1b&l1S\r\nline\r\n", kReset, "00", true},
-      {"a printer port's stream", "\n\x1b" "E\x1b&l1S\rline\r", kReset, "00", true},
+      {"a disk stream of an earlier run",
+       "\x1b"
+       "E\x1b&l1S\r\nline\r\n",
+       kReset, "00", true},
+      {"a printer port's stream",
+       "\n\x1b"
+       "E\x1b&l1S\rline\r",
+       kReset, "00", true},
       {"a text file", "Dear Sir,\nthank you\n", kReset, "9/017", false},
       {"a file of the reset alone, cut short", "\x1b", kReset, "9/017", false},
-      {"a stream of another reset", "\x1b" "E\x1b&l1S\r\n", "\x1b%-12345X", "9/017", false},
+      {"a stream of another reset",
+       "\x1b"
+       "E\x1b&l1S\r\n",
+       "\x1b%-12345X", "9/017", false},
       {"no reset configured: a stream begins with ESC", "\x1b&l1S\r\n", "", "00", true},
       {"no reset configured: a text file", "text\r\n", "", "9/017", false},
   };
@@ -84,7 +95,9 @@ TEST(StreamFile, TheControlFileAndConfigurationFilesAreNeverWritten) {
   WorkingDirectoryGuard cwd(dir.Path());
   // Empty, or a stream: only who they are keeps them.
   dir.Write("dovrin.ctl", "");
-  dir.Write("XELCFG.CFG", "\x1b" "E");
+  dir.Write("XELCFG.CFG",
+            "\x1b"
+            "E");
   ASSERT_EQ(::link("dovrin.ctl", "OTHER.PRT"), 0);
   struct stat cfg;
   ASSERT_EQ(::stat("XELCFG.CFG", &cfg), 0);
@@ -92,7 +105,7 @@ TEST(StreamFile, TheControlFileAndConfigurationFilesAreNeverWritten) {
   read.Add(static_cast<uint64_t>(cfg.st_dev), static_cast<uint64_t>(cfg.st_ino));
   StreamFileRules rules = ResetRules();
   rules.configurations = &read;
-  rules.controlFile = "DOVRIN.CTL";   // found whatever its case, as it is read
+  rules.controlFile = "DOVRIN.CTL";  // found whatever its case, as it is read
   // Names not there as typed that stand for them whatever their case are
   // refused too, before anything is made beside them.
   for (const char* name : {"dovrin.ctl", "DOVRIN.CTL", "OTHER.PRT", "XELCFG.CFG", "./XELCFG.CFG", "xelcfg.cfg"}) {
@@ -104,7 +117,9 @@ TEST(StreamFile, TheControlFileAndConfigurationFilesAreNeverWritten) {
   EXPECT_NE(::access("DOVRIN.CTL", F_OK), 0) << "a file was made beside the control file";
   EXPECT_NE(::access("xelcfg.cfg", F_OK), 0) << "a file was made beside the configuration file";
   EXPECT_EQ(ReadWholeFile("dovrin.ctl"), "");
-  EXPECT_EQ(ReadWholeFile("XELCFG.CFG"), "\x1b" "E");
+  EXPECT_EQ(ReadWholeFile("XELCFG.CFG"),
+            "\x1b"
+            "E");
   // Any other file is not the control file.
   EXPECT_EQ(OpenAndWrite("NEW.PRT", rules), "00");
 }
@@ -113,7 +128,7 @@ TEST(StreamFile, AFifoNobodyReadsIsRefusedNotWaitedFor) {
   TempDirectory dir;
   const std::string path = dir.Path("FIFO");
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  EXPECT_EQ(OpenAndWrite(path, ResetRules()), "9/006");   // ENXIO
+  EXPECT_EQ(OpenAndWrite(path, ResetRules()), "9/006");  // ENXIO
 }
 
 // ---- links in a sticky directory everybody may write into ----
@@ -123,9 +138,9 @@ constexpr uid_t kDirectoryOwner = 65533;
 
 struct LinkCase {
   const char* name;
-  bool sticky;          // the directory: mode 1777, else 0777
+  bool sticky;  // the directory: mode 1777, else 0777
   uid_t directoryOwner;
-  uid_t linkOwner;      // 0: the user running the test
+  uid_t linkOwner;  // 0: the user running the test
   bool dangling;
   const char* status;
 };
@@ -146,7 +161,9 @@ TEST(StreamFile, ALinkOfAnotherUserInAStickyDirectoryIsNotFollowed) {
     ASSERT_EQ(::chmod(shared.c_str(), c.sticky ? 01777 : 0777), 0);
     ASSERT_EQ(::chown(shared.c_str(), c.directoryOwner, 0), 0);
     // The victim's file, an earlier stream: followed, it would be emptied.
-    const std::string victim = base.Write("victim.prt", "\x1b" "E keep\r\n");
+    const std::string victim = base.Write("victim.prt",
+                                          "\x1b"
+                                          "E keep\r\n");
     const std::string target = c.dangling ? base.Path("made-by-the-link") : victim;
     const std::string link = shared + "/DOVRIN.PRT";
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
@@ -157,7 +174,9 @@ TEST(StreamFile, ALinkOfAnotherUserInAStickyDirectoryIsNotFollowed) {
       EXPECT_EQ(opening.refusal, StreamFileRefusal::kOtherUsersLink);
       EXPECT_EQ(std::string(StreamFileMessage("XELOUT", opening).Trimmed()),
                 "Error on file XELOUT, file status 9/013, not your link");
-      EXPECT_EQ(ReadWholeFile(victim), "\x1b" "E keep\r\n");
+      EXPECT_EQ(ReadWholeFile(victim),
+                "\x1b"
+                "E keep\r\n");
       EXPECT_NE(::access(base.Path("made-by-the-link").c_str(), F_OK), 0);
     } else {
       EXPECT_EQ(ReadWholeFile(target), "new");
@@ -171,7 +190,9 @@ TEST(StreamFile, AnOrdinaryFileInAStickyDirectoryIsWrittenAsAnywhere) {
   ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
   const StreamFileRules rules = ResetRules();
   EXPECT_EQ(OpenAndWrite(shared + "/DOVRIN.PRT", rules), "00");
-  base.Write("spool/DOVRIN.PRT", "\x1b" "Eold\r\n");
+  base.Write("spool/DOVRIN.PRT",
+             "\x1b"
+             "Eold\r\n");
   EXPECT_EQ(OpenAndWrite(shared + "/DOVRIN.PRT", rules), "00");
   EXPECT_EQ(ReadWholeFile(shared + "/DOVRIN.PRT"), "new");
 }

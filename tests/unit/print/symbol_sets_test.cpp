@@ -41,13 +41,13 @@ int IconvByte(iconv_t cd, char32_t c) {
 
 struct IconvSet {
   SymbolSet set;
-  const char* code;   // glibc's name of the code page the set follows
+  const char* code;  // glibc's name of the code page the set follows
 };
 const IconvSet kIconvSets[] = {
-    {SymbolSet::kRoman8, "HP-ROMAN8"},       {SymbolSet::kPc8, "CP437"},
+    {SymbolSet::kRoman8, "HP-ROMAN8"},         {SymbolSet::kPc8, "CP437"},
     {SymbolSet::kPc8DanishNorwegian, "CP865"}, {SymbolSet::kPc850, "CP850"},
-    {SymbolSet::kLatin1, "ISO-8859-1"},       {SymbolSet::kLatin9, "ISO-8859-15"},
-    {SymbolSet::kWindowsLatin1, "CP1252"},    {SymbolSet::kAscii, "ASCII"},
+    {SymbolSet::kLatin1, "ISO-8859-1"},        {SymbolSet::kLatin9, "ISO-8859-15"},
+    {SymbolSet::kWindowsLatin1, "CP1252"},     {SymbolSet::kAscii, "ASCII"},
     {SymbolSet::kIsoNorwegian, "ISO646-NO"},
 };
 
@@ -107,7 +107,7 @@ TEST(SymbolSets, AsciiCharactersStayThemselves) {
   for (int i = 0; i < kSymbolSetCount; ++i) {
     const CharacterToByte& bytes = CharacterBytesOf(static_cast<SymbolSet>(i));
     for (char32_t c = 0; c < 0x80; ++c) EXPECT_EQ(bytes.ByteOf(c), c) << SymbolSetName(static_cast<SymbolSet>(i));
-    EXPECT_EQ(bytes.ByteOf(U'\U0001F600'), 0);   // beyond every set
+    EXPECT_EQ(bytes.ByteOf(U'\U0001F600'), 0);  // beyond every set
   }
 }
 
@@ -116,14 +116,12 @@ TEST(SymbolSets, LegalSigns) {
   const struct {
     uint8_t byte;
     char32_t character;
-  } kLegal[] = {{'"', U'″'}, {'\'', U'′'}, {'\\', U'®'}, {'^', U'¢'}, {'`', U'°'},
-                {'{', U'§'}, {'|', U'¶'},  {'}', U'†'},  {'~', U'™'}, {'A', U'A'}, {0xE9, 0}};
+  } kLegal[] = {{'"', U'″'}, {'\'', U'′'}, {'\\', U'®'}, {'^', U'¢'}, {'`', U'°'}, {'{', U'§'},
+                {'|', U'¶'}, {'}', U'†'},  {'~', U'™'},  {'A', U'A'}, {0xE9, 0}};
   const CharacterToByte& bytes = CharacterBytesOf(SymbolSet::kLegal);
   for (const auto& c : kLegal) {
     EXPECT_EQ(CharacterOf(SymbolSet::kLegal, c.byte), c.character) << int{c.byte};
-    if (c.character >= 0x80) {
-      EXPECT_EQ(bytes.ByteOf(c.character), c.byte);
-    }
+    if (c.character >= 0x80) { EXPECT_EQ(bytes.ByteOf(c.character), c.byte); }
   }
 }
 
@@ -142,21 +140,19 @@ TEST(SymbolSets, SetOfASelectionString) {
       {"\x1b(0U", SymbolSet::kAscii},
       {"\x1b(1U", SymbolSet::kLegal},
       {"\x1b(0D", SymbolSet::kIsoNorwegian},
-      {"\x1b(10U\x1b(0N", SymbolSet::kLatin1},              // the last one is in force
-      {"\x1b(10U \x1b(0N", SymbolSet::kPc8},                // only the used part counts
-      {"\x1b(s0p10h12v0s0b3T", SymbolSet::kRoman8},         // names none
-      {"\x1b(7J", SymbolSet::kRoman8},                      // one not known
-      {"\x1b(10U\x1b(7J", SymbolSet::kPc8},                 // an unknown one leaves the last
-      {"\x1b(3@\x1b(12X", SymbolSet::kRoman8},              // a font by number, the default font
-      {"(10U", SymbolSet::kRoman8},                         // no ESC
-      {"\x1b(", SymbolSet::kRoman8},                        // cut short
+      {"\x1b(10U\x1b(0N", SymbolSet::kLatin1},       // the last one is in force
+      {"\x1b(10U \x1b(0N", SymbolSet::kPc8},         // only the used part counts
+      {"\x1b(s0p10h12v0s0b3T", SymbolSet::kRoman8},  // names none
+      {"\x1b(7J", SymbolSet::kRoman8},               // one not known
+      {"\x1b(10U\x1b(7J", SymbolSet::kPc8},          // an unknown one leaves the last
+      {"\x1b(3@\x1b(12X", SymbolSet::kRoman8},       // a font by number, the default font
+      {"(10U", SymbolSet::kRoman8},                  // no ESC
+      {"\x1b(", SymbolSet::kRoman8},                 // cut short
       {"\x1b(10", SymbolSet::kRoman8},
       {"", SymbolSet::kRoman8},
       {"\x1b(99999999999U", SymbolSet::kRoman8},
   };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(SymbolSetOfSelection(c.selection), c.set) << c.selection + 1;
-  }
+  for (const auto& c : kCases) { EXPECT_EQ(SymbolSetOfSelection(c.selection), c.set) << c.selection + 1; }
 }
 
 TEST(SymbolSets, IdentifiersGoBothWays) {

@@ -34,13 +34,13 @@ class TextEncodingTest : public PrintFixture {
 TEST_F(TextEncodingTest, HeadingNameInTheHeadingFontsSet) {
   const struct {
     const char* selection;
-    std::string name;   // as it ends the heading
+    std::string name;  // as it ends the heading
   } kCases[] = {
-      {"\x1b(10U\x1b(s0p10h12v0s0b3T", "caf\x82.txt"},   // PC-8
-      {"\x1b(8U\x1b(s0p10h12v0s0b3T", "caf\xC5.txt"},    // Roman-8
-      {"\x1b(s0p10h12v0s0b3T", "caf\xC5.txt"},           // none named: Roman-8
-      {"\x1b(0N", "caf\xE9.txt"},                        // ISO 8859-1
-      {"\x1b(0U", "caf?.txt"},                           // ASCII lacks it
+      {"\x1b(10U\x1b(s0p10h12v0s0b3T", "caf\x82.txt"},  // PC-8
+      {"\x1b(8U\x1b(s0p10h12v0s0b3T", "caf\xC5.txt"},   // Roman-8
+      {"\x1b(s0p10h12v0s0b3T", "caf\xC5.txt"},          // none named: Roman-8
+      {"\x1b(0N", "caf\xE9.txt"},                       // ISO 8859-1
+      {"\x1b(0U", "caf?.txt"},                          // ASCII lacks it
   };
   run.utf8Names = true;
   for (const auto& c : kCases) {
@@ -59,7 +59,8 @@ TEST_F(TextEncodingTest, HeadingNameInTheHeadingFontsSet) {
 TEST_F(TextEncodingTest, NamesCountCharactersAndHideControls) {
   run.utf8Names = true;
   HeadingFont("\x1b(10U");
-  const std::string name = "\xC3\xA9t\xC3\xA9\n\xC3\xA9t\xC3\xA9\x1b\xC3\xA9t\xC3\xA9\xC3\xA9t\xC3\xA9\xC3\xA9t\xC3\xA9.txt";
+  const std::string name =
+      "\xC3\xA9t\xC3\xA9\n\xC3\xA9t\xC3\xA9\x1b\xC3\xA9t\xC3\xA9\xC3\xA9t\xC3\xA9\xC3\xA9t\xC3\xA9.txt";
   const std::string heading = HeadingOf(name);
   const std::string shown = "\x82t\x82?\x82t\x82?\x82t\x82\x82t\x82\x82t\x82.txt";
   EXPECT_TRUE(heading.ends_with("1" + shown.substr(0, 16))) << heading;
@@ -147,16 +148,22 @@ TEST_F(TextContentsTest, LettersInTheDetailFontsSetAsIconvHasThem) {
     const char* selection;
     const char* code;
   } kSets[] = {
-      {"\x1b(8U", "HP-ROMAN8"}, {"\x1b(10U", "CP437"}, {"\x1b(11U", "CP865"},      {"\x1b(12U", "CP850"},
-      {"\x1b(0N", "ISO-8859-1"}, {"\x1b(9N", "ISO-8859-15"}, {"\x1b(19U", "CP1252"}, {"\x1b(0U", "ASCII"},
-      {"\x1b(s0p10h12v0s0b3T", "HP-ROMAN8"},   // no set named: the printer's default
+      {"\x1b(8U", "HP-ROMAN8"},
+      {"\x1b(10U", "CP437"},
+      {"\x1b(11U", "CP865"},
+      {"\x1b(12U", "CP850"},
+      {"\x1b(0N", "ISO-8859-1"},
+      {"\x1b(9N", "ISO-8859-15"},
+      {"\x1b(19U", "CP1252"},
+      {"\x1b(0U", "ASCII"},
+      {"\x1b(s0p10h12v0s0b3T", "HP-ROMAN8"},  // no set named: the printer's default
   };
   for (const auto& c : kSets) {
     SCOPED_TRACE(c.code);
     const std::string expected = ByIconv(c.code, sample);
     std::size_t characters = 0;
     for (const char ch : sample) characters += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-    ASSERT_EQ(expected.size(), characters);   // one byte a character
+    ASSERT_EQ(expected.size(), characters);  // one byte a character
     EXPECT_EQ(PrintRows(sample + "\n", c.selection), (Lines{expected, ""}));
   }
 }
@@ -175,7 +182,14 @@ TEST_F(TextContentsTest, CharactersNotBytesMakeTheLayout) {
       {"tab after letters", e + e + "\tx\n", {"\x82\x82      x", ""}},
       {"a line of 250 letters", e250 + "\n", {std::string(200, '\x82'), std::string(50, '\x82')}},
       {"200 letters and the line end", e250.substr(0, 400) + "\r\nnext\n", {std::string(200, '\x82'), "next"}},
-      {"form feed and Ctrl-Z", e + "\f" + e + "\x1b" "E\n" + e + "\x1a" + e + "\n", {"\x82^\x82\x1b" "E", "\x82"}},
+      {"form feed and Ctrl-Z",
+       e + "\f" + e +
+           "\x1b"
+           "E\n" +
+           e + "\x1a" + e + "\n",
+       {"\x82^\x82\x1b"
+        "E",
+        "\x82"}},
       {"byte order mark and CR LF", "\xef\xbb\xbf" + e + "\r\nx\r\n", {"\x82", "x"}},
   };
   for (const auto& c : kCases) {
@@ -189,15 +203,15 @@ TEST_F(TextContentsTest, CharactersNotBytesMakeTheLayout) {
 TEST_F(TextContentsTest, TheAutoModeLooksAtTheFirst64KiB) {
   const std::string e = "\u00e9";
   const std::string line(63, 'a');
-  std::string look;   // exactly 64 KiB of ASCII lines
+  std::string look;  // exactly 64 KiB of ASCII lines
   for (int i = 0; i < 1024; ++i) look += line + "\n";
   ASSERT_EQ(look.size(), kTextLookLength);
-  const std::string edge = look.substr(0, 1023 * 64) + std::string(63, 'b');   // 65535 bytes
+  const std::string edge = look.substr(0, 1023 * 64) + std::string(63, 'b');  // 65535 bytes
   const struct {
     const char* what;
     std::string text;
     TextMode mode;
-    std::string lastRow;   // of the file, with the rows counted
+    std::string lastRow;  // of the file, with the rows counted
     std::size_t rows;
   } kCases[] = {
       {"a letter only after the look: bytes", look + e + "\n", TextMode::kAuto, "\xc3\xa9", 1025},
@@ -227,7 +241,7 @@ TEST_F(TextContentsTest, TheAutoModeLooksAtTheFirst64KiB) {
 // holds 256 KiB) is read whole: at each of its inner places.
 TEST_F(TextContentsTest, ACharacterAcrossTheReadBuffersEnd) {
   const std::size_t kBuffer = LineInput::kBufferSize;
-  const std::string box = "\u2500";   // three bytes; PC-8 0xC4
+  const std::string box = "\u2500";  // three bytes; PC-8 0xC4
   for (std::size_t before = 1; before <= 2; ++before) {
     SCOPED_TRACE(before);
     std::string text = "\u00e9\n";

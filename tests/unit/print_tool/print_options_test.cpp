@@ -16,7 +16,7 @@ struct ParseCase {
   const char* what;
   std::vector<std::string> words;
   bool ok;
-  std::string error;   // a word the message must name
+  std::string error;  // a word the message must name
 };
 
 TEST(PrintOptionsParsing, TakesEachFormAndNamesTheWordItRefuses) {
@@ -42,17 +42,15 @@ TEST(PrintOptionsParsing, TakesEachFormAndNamesTheWordItRefuses) {
     PrintOptions options;
     std::string error;
     EXPECT_EQ(ParsePrintOptions(c.words, options, error), c.ok) << c.what << ": " << error;
-    if (!c.ok) {
-      EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
-    }
+    if (!c.ok) { EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error; }
   }
 }
 
 TEST(PrintOptionsParsing, ValuesInlineOrAsTheNextWordAndShortOptionsJoined) {
   PrintOptions o;
   std::string error;
-  ASSERT_TRUE(ParsePrintOptions({"-cmy.cfg", "--output=out.prn", "--lpi", "2", "--cpi=3", "-q", "a", "-", "b"}, o,
-                                error))
+  ASSERT_TRUE(
+      ParsePrintOptions({"-cmy.cfg", "--output=out.prn", "--lpi", "2", "--cpi=3", "-q", "a", "-", "b"}, o, error))
       << error;
   EXPECT_EQ(o.configFile, "my.cfg");
   EXPECT_EQ(o.outputFile, "out.prn");
@@ -87,8 +85,8 @@ TEST(PrintOptionsParsing, ControlTakesTheNextWordOnlyWhenItIsNoOption) {
 struct SettingCase {
   const char* option;
   const char* value;
-  std::string stored;   // the setting's text afterwards, when taken
-  std::string error;    // empty: taken
+  std::string stored;  // the setting's text afterwards, when taken
+  std::string error;   // empty: taken
 };
 
 PrintSettings BuiltInSettings() { return BuiltInConfigurationRecord().settings; }
@@ -111,12 +109,12 @@ TEST(SettingOptions, StoreAsTheScreenStoresAndRefuseWithItsMessage) {
   const SettingCase cases[] = {
       {"--columns", "1", "1", ""},
       {"--columns", "3", "", columns},
-      {"--columns", "", "", columns},   // a blank field is 0
+      {"--columns", "", "", columns},  // a blank field is 0
       {"--columns", "12", "", conversion},
       {"--columns", "x", "", conversion},
       {"--lpi", "3", "3", ""},
       {"--lpi", "7", "", lpi},
-      {"--lpi", "4", "", "takes 1, 2 or 3"},   // the screen takes 4, the option does not
+      {"--lpi", "4", "", "takes 1, 2 or 3"},  // the screen takes 4, the option does not
       {"--lpi", "-1", "", conversion},
       {"--cpi", "2", "2", ""},
       {"--cpi", "0", "", cpi},

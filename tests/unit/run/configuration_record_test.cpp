@@ -16,8 +16,8 @@ std::string Pad(const std::string& s, std::size_t n) {
 TEST(ConfigurationRecord, BuiltInProfileAndSettingsByteForByte) {
   // The first 280 characters as the configuration file would hold them.
   std::string expected = "XELCFG" + Pad("HP LaserJet IID Default", 33);
-  for (const char* s : {"\\E", "\\&l0S", "\\&l1S", "\\&l1S", "\\&l0O", "\\&l1O", "\\&a10L", "\\&a4L",
-                        "\\&a20L", "\\&a4L", "\\&l6D", "\\&l8D", "\\&l12D", "\\&k12H", "\\&k10H", "\\&k7H"})
+  for (const char* s : {"\\E", "\\&l0S", "\\&l1S", "\\&l1S", "\\&l0O", "\\&l1O", "\\&a10L", "\\&a4L", "\\&a20L",
+                        "\\&a4L", "\\&l6D", "\\&l8D", "\\&l12D", "\\&k12H", "\\&k10H", "\\&k7H"})
     expected += Pad(s, 10);
   expected += "057042077057115085";
   expected += "2YY010233DP" + Pad("DOVRIN.PRT", 12) + "|" + "YN" + Pad("PRN", 4) + std::string(33, ' ');
@@ -52,9 +52,9 @@ TEST(ConfigurationRecord, SettingsAreTheRecordsCharacters217To246) {
     Text<1>* field;
   };
   PrintSettings& s = r.settings;
-  const Case cases[] = {{217, &s.columns},     {218, &s.printHeading},  {219, &s.duplex},
-                        {224, &s.lpiCode},     {225, &s.cpiCode},       {226, &s.output},
-                        {227, &s.orientation}, {240, &s.columnDivider}, {241, &s.blankFileName},
+  const Case cases[] = {{217, &s.columns},        {218, &s.printHeading},  {219, &s.duplex},
+                        {224, &s.lpiCode},        {225, &s.cpiCode},       {226, &s.output},
+                        {227, &s.orientation},    {240, &s.columnDivider}, {241, &s.blankFileName},
                         {242, &s.stopBeforePrint}};
   for (const Case& c : cases) {
     c.field->Assign("#");
@@ -73,7 +73,9 @@ TEST(ConfigurationRecord, SettingsAreTheRecordsCharacters217To246) {
 TEST(ConfigurationRecord, BackslashesToEscape) {
   ConfigurationRecord r = BuiltInConfigurationRecord();
   BackslashesToEscape(r.Bytes(), sizeof r);
-  EXPECT_EQ(r.profile.ControlString(1).UsedPart(), "\x1b" "E");
+  EXPECT_EQ(r.profile.ControlString(1).UsedPart(),
+            "\x1b"
+            "E");
   EXPECT_EQ(r.profile.ControlString(13).UsedPart(), "\x1b&l12D");
   EXPECT_EQ(r.fonts.Entry(2).selection.UsedPart(), "\x1b(8U\x1b(s0p16.67h8.5v0s0b0T");
   EXPECT_EQ(std::string(r.Bytes(), sizeof r).find('\\'), std::string::npos);

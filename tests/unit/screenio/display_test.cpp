@@ -63,9 +63,7 @@ TEST_F(DisplayTest, FirstDisplayClearsTheMapAreaAndLeavesLine25Alone) {
     for (int column = 1; column <= 80; ++column) {
       const bool inInput = row == 3 && column >= 10 && column < 15;
       EXPECT_EQ(AttributeAt(row, column), inInput ? 0x0F : 0x1F) << row << "," << column;
-      if (!inInput && !(row == 1 && column <= 6)) {
-        ASSERT_EQ(Shown(row, column, 1), " ") << row << "," << column;
-      }
+      if (!inInput && !(row == 1 && column <= 6)) { ASSERT_EQ(Shown(row, column, 1), " ") << row << "," << column; }
     }
   }
   EXPECT_EQ(console.Line(24), std::string(80, FakeConsole::kUntouched)) << "line 25 not touched";
@@ -102,7 +100,7 @@ TEST(Display, FillCharacters) {
     const char* name;
     uint16_t flags;
     std::string text;
-    uint8_t fillByte;   // offset 25 of the control block
+    uint8_t fillByte;  // offset 25 of the control block
     std::string shown;
   } cases[] = {
       {"empty input field", kShowFill | kHighlight, "", 0, std::string(4, kFill)},
@@ -134,10 +132,10 @@ TEST_F(DisplayTest, FieldRunsOverTheLineEndIntoRow24) {
 }
 
 TEST_F(DisplayTest, FieldsOutsideTheMapAreaAreCut) {
-  map.AddAt(1915, 20, kProtected, "ABCDEFGHIJKLMNOPQRST");   // runs past position 1920
-  map.AddAt(1921, 5, kProtected, "row25");                   // starts below the map
-  map.AddAt(0, 5, kProtected, "zero!");                      // position below 1
-  map.Add(3, 1, 0, kProtected);                              // length 0
+  map.AddAt(1915, 20, kProtected, "ABCDEFGHIJKLMNOPQRST");  // runs past position 1920
+  map.AddAt(1921, 5, kProtected, "row25");                  // starts below the map
+  map.AddAt(0, 5, kProtected, "zero!");                     // position below 1
+  map.Add(3, 1, 0, kProtected);                             // length 0
   map.Call(handler, kClearAndDisplay);
   EXPECT_EQ(Shown(24, 75, 6), "ABCDEF");
   EXPECT_EQ(console.Line(24), std::string(80, FakeConsole::kUntouched));
@@ -147,8 +145,8 @@ TEST_F(DisplayTest, FieldsOutsideTheMapAreaAreCut) {
 
 TEST_F(DisplayTest, OriginIsSubtractedFromTheStart) {
   map.control.origin = 100;
-  map.AddAt(100 + 81, 3, kProtected, "abc");   // row 2, column 1
-  map.AddAt(100, 3, kProtected, "xyz");        // position 0: not drawn
+  map.AddAt(100 + 81, 3, kProtected, "abc");  // row 2, column 1
+  map.AddAt(100, 3, kProtected, "xyz");       // position 0: not drawn
   map.Call(handler, kClearAndDisplay);
   EXPECT_EQ(Shown(2, 1, 3), "abc");
   EXPECT_EQ(Shown(1, 1, 80), std::string(80, ' '));
@@ -222,7 +220,7 @@ TEST(Display, ColourAttributes) {
     uint16_t options;
     uint16_t backgroundColour;
     uint16_t colourIndex;
-    uint16_t paletteWord;   // at the field's index
+    uint16_t paletteWord;  // at the field's index
     uint16_t flags;
     uint8_t attribute;
   } cases[] = {
@@ -276,7 +274,7 @@ TEST(Display, MonochromeAttributes) {
     FakeConsole& console = rig.console;
     TestMap& map = rig.map;
     map.control.level = c.level;
-    map.palette.entries[4] = 0x0042;   // never read on a monochrome display
+    map.palette.entries[4] = 0x0042;  // never read on a monochrome display
     map.Add(2, 1, 3, c.flags, "abc", 5);
     rig.Call(kClearAndDisplay);
     EXPECT_EQ(console.AttributeAt(1, 0), c.attribute);
@@ -305,7 +303,7 @@ TEST_F(DisplayTest, EndAfterAnEntryPutsTheCursorOnLine25) {
   map.Add(2, 1, 4, kShowFill);
   map.Call(handler, kClearAndDisplay);
   map.Call(handler, kFunctionEnd);
-  keyboard.AddCharacter(0x0D, 0x1C);   // Enter
+  keyboard.AddCharacter(0x0D, 0x1C);  // Enter
   map.Call(handler, kFunctionEntry);
   console.ForgetCalls();
   map.Call(handler, kFunctionEnd);
@@ -366,7 +364,7 @@ TEST_F(DisplayTest, ClearAloneRefreshesTheMapArea) {
 TEST_F(DisplayTest, DisplayAloneKeepsCellsNoFieldCovers) {
   const int field = map.Add(2, 1, 4, kProtected, "text");
   map.Call(handler, kClearAndDisplay);
-  map.fields[field - 1].start = 3 * 80 + 1;   // the field moves to row 4
+  map.fields[field - 1].start = 3 * 80 + 1;  // the field moves to row 4
   map.Call(handler, kFunctionDisplay);
   EXPECT_EQ(Shown(2, 1, 4), "text") << "left from the earlier drawing";
   EXPECT_EQ(Shown(4, 1, 4), "text");

@@ -37,7 +37,7 @@ class FakeConsole : public Console {
   }
   DisplayKind Kind() const override { return kind_; }
   int Rows() const override { return rows_; }
-  void SetRows(int rows) { rows_ = rows; }   // a resize; set repaintPending too
+  void SetRows(int rows) { rows_ = rows; }  // a resize; set repaintPending too
 
   void Show(const uint8_t* image, int offset, int length) override {
     shows.push_back({offset, length});
@@ -114,7 +114,7 @@ class FakeConsole : public Console {
   std::vector<ShowRequest> shows;
   std::vector<uint8_t> written;
   std::vector<CursorShape> shapes;
-  std::vector<std::string> events;   // the calls in order: start, show, cursor, shape, clear, beep, give back, take back
+  std::vector<std::string> events;  // the calls in order: start, show, cursor, shape, clear, beep, give back, take back
   int changedCells = 0;
   int cursorRow = -1;
   int cursorColumn = -1;

@@ -53,7 +53,7 @@ struct Rig : testing::EntryRig {
 struct CodeCase {
   const char* name;
   KeyEvent key;
-  int16_t keyCode;     // with the implicit Enter after an editing key: 0
+  int16_t keyCode;  // with the implicit Enter after an editing key: 0
   int beeps;
   bool shortTable = false;
   std::string fieldAfter = "ABCD";
@@ -211,7 +211,7 @@ TEST(FieldEntryTyping, HiddenFieldStoresWithoutEcho) {
 TEST(FieldEntryTyping, InsertModeShiftsTheRestAndWarnsWhenTextFallsOff) {
   Rig rig;
   rig.map.Add(6, 1, 5, 0, "ABC");
-  rig.Entry(Pos(6, 2), {kCtrlBackspace});   // insert on
+  rig.Entry(Pos(6, 2), {kCtrlBackspace});  // insert on
   EXPECT_TRUE(rig.handler.InsertMode());
   EXPECT_EQ(rig.console.shape, CursorShape::Insert);
   rig.Entry(Pos(6, 2), Text("xy"));
@@ -246,7 +246,7 @@ TEST(FieldEntryTyping, TypedSpaceShowsAsSpaceUntilTheFieldIsDrawnAgain) {
 struct EditCase {
   const char* name;
   std::string before;
-  int column;                     // cursor column in the field (1-based)
+  int column;  // cursor column in the field (1-based)
   std::vector<KeyEvent> keys;
   std::string after;
   int beeps;
@@ -259,7 +259,7 @@ void RunEditCases(const std::vector<EditCase>& cases) {
     HandlerOptions options;
     options.insertMode = c.insertMode;
     Rig rig(options);
-    rig.map.Add(8, 20, 1, 0);   // a one-cell field just left of the one edited
+    rig.map.Add(8, 20, 1, 0);  // a one-cell field just left of the one edited
     rig.map.Add(8, 21, static_cast<int>(c.before.size()), 0, c.before);
     rig.Entry(Pos(8, 20 + c.column), c.keys);
     EXPECT_EQ(rig.map.Text(2), c.after) << c.name;
@@ -375,14 +375,14 @@ TEST(FieldEntryMoves, ArrowsWrapOverTheMap) {
   Rig rig;
   rig.map.Add(2, 1, 4, 0);
   RunMoveCases(rig, {
-      {"Left from the first cell", Pos(1, 1), {kLeft}, Pos(24, 80)},
-      {"Right from the last cell", Pos(24, 80), {kRight}, Pos(1, 1)},
-      {"Left from column 1", Pos(5, 1), {kLeft}, Pos(4, 80)},
-      {"Right from column 80", Pos(5, 80), {kRight}, Pos(6, 1)},
-      {"Up from line 1", Pos(1, 7), {kUp}, Pos(24, 7)},
-      {"Down from line 24", Pos(24, 7), {kDown}, Pos(1, 7)},
-      {"outside fields too", Pos(10, 10), {kDown, kRight}, Pos(11, 11)},
-  });
+                        {"Left from the first cell", Pos(1, 1), {kLeft}, Pos(24, 80)},
+                        {"Right from the last cell", Pos(24, 80), {kRight}, Pos(1, 1)},
+                        {"Left from column 1", Pos(5, 1), {kLeft}, Pos(4, 80)},
+                        {"Right from column 80", Pos(5, 80), {kRight}, Pos(6, 1)},
+                        {"Up from line 1", Pos(1, 7), {kUp}, Pos(24, 7)},
+                        {"Down from line 24", Pos(24, 7), {kDown}, Pos(1, 7)},
+                        {"outside fields too", Pos(10, 10), {kDown, kRight}, Pos(11, 11)},
+                    });
 }
 
 TEST(FieldEntryMoves, EndHomeAndTheStart) {
@@ -393,14 +393,14 @@ TEST(FieldEntryMoves, EndHomeAndTheStart) {
   rig.map.Add(5, 10, 4, 0, "    ");
   rig.map.Add(6, 10, 4, 0, " A  ");
   RunMoveCases(rig, {
-      {"End on AB and two spaces", Pos(3, 10), {kEnd}, Pos(3, 12)},
-      {"End on ABCD", Pos(4, 10), {kEnd}, Pos(4, 13)},
-      {"End on four spaces", Pos(5, 12), {kEnd}, Pos(5, 10)},
-      {"End after a leading space", Pos(6, 10), {kEnd}, Pos(6, 12)},
-      {"Home goes to the first enterable field", Pos(6, 12), {kHome}, Pos(3, 10)},
-      {"entry starting at 0 starts where Home goes", 0, {}, Pos(3, 10)},
-      {"entry starting beyond the map", 1921, {}, Pos(3, 10)},
-  });
+                        {"End on AB and two spaces", Pos(3, 10), {kEnd}, Pos(3, 12)},
+                        {"End on ABCD", Pos(4, 10), {kEnd}, Pos(4, 13)},
+                        {"End on four spaces", Pos(5, 12), {kEnd}, Pos(5, 10)},
+                        {"End after a leading space", Pos(6, 10), {kEnd}, Pos(6, 12)},
+                        {"Home goes to the first enterable field", Pos(6, 12), {kHome}, Pos(3, 10)},
+                        {"entry starting at 0 starts where Home goes", 0, {}, Pos(3, 10)},
+                        {"entry starting beyond the map", 1921, {}, Pos(3, 10)},
+                    });
 }
 
 TEST(FieldEntryMoves, HomeWithNoEnterableFieldGoesToPosition1) {
@@ -415,23 +415,23 @@ TEST(FieldEntryMoves, HomeWithNoEnterableFieldGoesToPosition1) {
 TEST(FieldEntryMoves, TabAndBackTabInTableOrder) {
   Rig rig;
   // Table order differs from screen order on purpose.
-  rig.map.Add(10, 5, 5, 0);                       // 1
-  rig.map.Add(2, 5, 5, kProtected, "label");      // 2: no stop
-  rig.map.Add(6, 5, 5, kProtected | kNumeric);    // 3: a stop
-  rig.map.Add(4, 5, 0, 0);                        // 4: empty, no stop
-  rig.map.Add(8, 5, 5, 0);                        // 5
+  rig.map.Add(10, 5, 5, 0);                     // 1
+  rig.map.Add(2, 5, 5, kProtected, "label");    // 2: no stop
+  rig.map.Add(6, 5, 5, kProtected | kNumeric);  // 3: a stop
+  rig.map.Add(4, 5, 0, 0);                      // 4: empty, no stop
+  rig.map.Add(8, 5, 5, 0);                      // 5
   RunMoveCases(rig, {
-      {"Tab to the next enterable field", Pos(10, 7), {kTab}, Pos(6, 5)},
-      {"Tab from a protected numeric field", Pos(6, 6), {kTab}, Pos(8, 5)},
-      {"Tab from the last enterable field wraps", Pos(8, 5), {kTab}, Pos(10, 5)},
-      {"Tab outside every field: screen order", Pos(7, 1), {kTab}, Pos(8, 5)},
-      {"Tab outside, nothing after: smallest start", Pos(20, 1), {kTab}, Pos(6, 5)},
-      {"Back-tab inside a field: its start", Pos(8, 8), {kBackTab}, Pos(8, 5)},
-      {"Back-tab at a start: the field before", Pos(8, 5), {kBackTab}, Pos(6, 5)},
-      {"Back-tab from the first wraps", Pos(10, 5), {kBackTab}, Pos(8, 5)},
-      {"Back-tab outside: screen order backwards", Pos(9, 1), {kBackTab}, Pos(8, 5)},
-      {"Back-tab outside, nothing before: largest start", Pos(1, 1), {kBackTab}, Pos(10, 5)},
-  });
+                        {"Tab to the next enterable field", Pos(10, 7), {kTab}, Pos(6, 5)},
+                        {"Tab from a protected numeric field", Pos(6, 6), {kTab}, Pos(8, 5)},
+                        {"Tab from the last enterable field wraps", Pos(8, 5), {kTab}, Pos(10, 5)},
+                        {"Tab outside every field: screen order", Pos(7, 1), {kTab}, Pos(8, 5)},
+                        {"Tab outside, nothing after: smallest start", Pos(20, 1), {kTab}, Pos(6, 5)},
+                        {"Back-tab inside a field: its start", Pos(8, 8), {kBackTab}, Pos(8, 5)},
+                        {"Back-tab at a start: the field before", Pos(8, 5), {kBackTab}, Pos(6, 5)},
+                        {"Back-tab from the first wraps", Pos(10, 5), {kBackTab}, Pos(8, 5)},
+                        {"Back-tab outside: screen order backwards", Pos(9, 1), {kBackTab}, Pos(8, 5)},
+                        {"Back-tab outside, nothing before: largest start", Pos(1, 1), {kBackTab}, Pos(10, 5)},
+                    });
 }
 
 TEST(FieldEntryMoves, TabInScreenOrder) {
@@ -440,16 +440,16 @@ TEST(FieldEntryMoves, TabInScreenOrder) {
   rig.map.Add(10, 5, 5, 0);
   rig.map.Add(6, 5, 5, 0);
   rig.map.Add(8, 5, 5, 0);
-  rig.map.Add(8, 4, 1, 0);   // right before the field above
+  rig.map.Add(8, 4, 1, 0);  // right before the field above
   RunMoveCases(rig, {
-      {"Tab", Pos(6, 5), {kTab}, Pos(8, 4)},
-      {"Tab to the adjacent field", Pos(8, 4), {kTab}, Pos(8, 5)},
-      {"Tab from the last on screen", Pos(10, 5), {kTab}, Pos(6, 5)},
-      {"Back-tab to the adjacent field", Pos(8, 5), {kBackTab}, Pos(8, 4)},
-      {"Back-tab", Pos(8, 4), {kBackTab}, Pos(6, 5)},
-      {"Back-tab from the first on screen", Pos(6, 5), {kBackTab}, Pos(10, 5)},
-      {"Home: smallest start", Pos(10, 7), {kHome}, Pos(6, 5)},
-  });
+                        {"Tab", Pos(6, 5), {kTab}, Pos(8, 4)},
+                        {"Tab to the adjacent field", Pos(8, 4), {kTab}, Pos(8, 5)},
+                        {"Tab from the last on screen", Pos(10, 5), {kTab}, Pos(6, 5)},
+                        {"Back-tab to the adjacent field", Pos(8, 5), {kBackTab}, Pos(8, 4)},
+                        {"Back-tab", Pos(8, 4), {kBackTab}, Pos(6, 5)},
+                        {"Back-tab from the first on screen", Pos(6, 5), {kBackTab}, Pos(10, 5)},
+                        {"Home: smallest start", Pos(10, 7), {kHome}, Pos(6, 5)},
+                    });
 }
 
 TEST(FieldEntryMoves, TabStopsInsideALongField) {
@@ -459,11 +459,11 @@ TEST(FieldEntryMoves, TabStopsInsideALongField) {
   rig.map.Add(5, 1, 70, 0);
   rig.map.Add(7, 1, 10, 0);
   RunMoveCases(rig, {
-      {"to the first stop", Pos(5, 3), {kTab}, Pos(5, 20)},
-      {"to the next stop", Pos(5, 20), {kTab}, Pos(5, 40)},
-      {"past the last stop: the next field", Pos(5, 45), {kTab}, Pos(7, 1)},
-      {"short field: no stops", Pos(7, 2), {kTab}, Pos(5, 1)},
-  });
+                        {"to the first stop", Pos(5, 3), {kTab}, Pos(5, 20)},
+                        {"to the next stop", Pos(5, 20), {kTab}, Pos(5, 40)},
+                        {"past the last stop: the next field", Pos(5, 45), {kTab}, Pos(7, 1)},
+                        {"short field: no stops", Pos(7, 2), {kTab}, Pos(5, 1)},
+                    });
 }
 
 TEST(FieldEntryMoves, WordMoves) {
@@ -472,16 +472,16 @@ TEST(FieldEntryMoves, WordMoves) {
   rig.map.Add(4, 1, 10, kProtected, "skip this");
   rig.map.Add(5, 1, 10, 0, "last");
   RunMoveCases(rig, {
-      {"Ctrl+Right from a word", Pos(3, 2), {kCtrlRight}, Pos(3, 5)},
-      {"Ctrl+Right over two spaces", Pos(3, 5), {kCtrlRight}, Pos(3, 10)},
-      {"Ctrl+Right from a separator: the next word", Pos(3, 4), {kCtrlRight}, Pos(3, 5)},
-      {"Ctrl+Right skips a protected field", Pos(3, 10), {kCtrlRight}, Pos(5, 1)},
-      {"Ctrl+Left inside a word", Pos(3, 12), {kCtrlLeft}, Pos(3, 10)},
-      {"Ctrl+Left from a word's start", Pos(3, 10), {kCtrlLeft}, Pos(3, 5)},
-      {"Ctrl+Left skips a protected field", Pos(5, 1), {kCtrlLeft}, Pos(3, 10)},
-      {"from outside, protected fields count", Pos(4, 15), {kCtrlLeft}, Pos(4, 6)},
-      {"Ctrl+Right wraps over the map corner", Pos(5, 3), {kCtrlRight}, Pos(3, 1)},
-  });
+                        {"Ctrl+Right from a word", Pos(3, 2), {kCtrlRight}, Pos(3, 5)},
+                        {"Ctrl+Right over two spaces", Pos(3, 5), {kCtrlRight}, Pos(3, 10)},
+                        {"Ctrl+Right from a separator: the next word", Pos(3, 4), {kCtrlRight}, Pos(3, 5)},
+                        {"Ctrl+Right skips a protected field", Pos(3, 10), {kCtrlRight}, Pos(5, 1)},
+                        {"Ctrl+Left inside a word", Pos(3, 12), {kCtrlLeft}, Pos(3, 10)},
+                        {"Ctrl+Left from a word's start", Pos(3, 10), {kCtrlLeft}, Pos(3, 5)},
+                        {"Ctrl+Left skips a protected field", Pos(5, 1), {kCtrlLeft}, Pos(3, 10)},
+                        {"from outside, protected fields count", Pos(4, 15), {kCtrlLeft}, Pos(4, 6)},
+                        {"Ctrl+Right wraps over the map corner", Pos(5, 3), {kCtrlRight}, Pos(3, 1)},
+                    });
 }
 
 TEST(FieldEntryMoves, WordMovesOnAnEmptyMapStop) {
@@ -498,9 +498,9 @@ TEST(FieldEntryMoves, NewLine) {
   rig.map.Add(3, 50, 5, 0);
   rig.map.Add(4, 5, 5, 0);
   RunMoveCases(rig, {
-      {"from line 3: Tab from the end of the line", Pos(3, 1), {kCtrlEnter}, Pos(4, 5)},
-      {"from line 24: the smallest start", Pos(24, 3), {kCtrlEnter}, Pos(3, 50)},
-  });
+                        {"from line 3: Tab from the end of the line", Pos(3, 1), {kCtrlEnter}, Pos(4, 5)},
+                        {"from line 24: the smallest start", Pos(24, 3), {kCtrlEnter}, Pos(3, 50)},
+                    });
 }
 
 // ---- the other keys ----

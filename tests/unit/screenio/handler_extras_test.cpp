@@ -57,8 +57,12 @@ std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEv
 struct Rig {
   explicit Rig(HandlerBuild build = HandlerBuild::Library, const HandlerOptions& options = {},
                const char* pickupName = nullptr)
-      : cwd(directory.Path()), entry(options, build, pickupName), console(entry.console), keyboard(entry.keyboard),
-        handler(entry.handler), map(entry.map) {}
+      : cwd(directory.Path()),
+        entry(options, build, pickupName),
+        console(entry.console),
+        keyboard(entry.keyboard),
+        handler(entry.handler),
+        map(entry.map) {}
 
   int16_t Entry(int cursor, const std::vector<KeyEvent>& keys) { return entry.Entry(cursor, keys); }
   int Cursor() const { return entry.Cursor(); }
@@ -84,9 +88,9 @@ struct CopyCase {
   const char* name;
   uint16_t flags;
   const char* text;
-  int fromColumn;          // in the 10-character field at row 2, column 11
+  int fromColumn;  // in the 10-character field at row 2, column 11
   std::vector<KeyEvent> before;
-  std::string pasted;      // into an empty 20-character field
+  std::string pasted;  // into an empty 20-character field
 };
 
 TEST(HandlerCopy, LocalCopyTakesWhatTheScreenShowsToTheFieldsEnd) {
@@ -124,7 +128,7 @@ TEST(HandlerCopy, CopyOutsideEveryFieldBeepsAndKeepsTheBuffer) {
 
 TEST(HandlerCopy, CopyStopsAtTheEndOfTheMap) {
   Rig rig;
-  rig.map.Add(24, 75, 10, 0, "tailend");   // runs past position 1920
+  rig.map.Add(24, 75, 10, 0, "tailend");  // runs past position 1920
   const int target = rig.map.Add(5, 1, 20, 0);
   rig.Entry(Pos(24, 75), {kLocalCopy});
   rig.Entry(Pos(5, 1), {kLocalPaste});
@@ -263,8 +267,7 @@ TEST(HandlerSharedCopy, ARefusedBlockIsNamedOnceOnTheLastLine) {
     }
     SCOPED_TRACE(c.name);
     TempDirectory place;
-    const std::string path = std::string(c.why) == "cannot be made" ? place.Path("missing/BLOCK")
-                                                                     : place.Path("BLOCK");
+    const std::string path = std::string(c.why) == "cannot be made" ? place.Path("missing/BLOCK") : place.Path("BLOCK");
     c.squat(path);
     Rig rig(HandlerBuild::Library, {}, path.c_str());
     rig.map.Add(2, 1, 10, 0, "text");
@@ -376,8 +379,8 @@ TEST(PickupBuffer, LivesInThePrivateRuntimeDirectoryWhenThereIsOne) {
       {std::nullopt, objectName},
       {"", objectName},
       {"relative/dir", objectName},
-      {open, objectName},                      // others may make files there
-      {runtime.Path("none"), objectName},      // no such directory
+      {open, objectName},                  // others may make files there
+      {runtime.Path("none"), objectName},  // no such directory
   };
   for (const Case& c : cases) {
     EnvironmentGuard xdg("XDG_RUNTIME_DIR", c.xdg);
@@ -434,8 +437,8 @@ TEST(HandlerCapture, AnExistingFileIsOverwrittenFromItsStartNotShortened) {
     bool tailKept;
   } cases[] = {
       {HandlerBuild::Library, kCapture, true},
-      {HandlerBuild::Dos, kCtrlPrtSc, false},   // made anew
-      {HandlerBuild::Dos, Ch(0x1C, 0x2B, C), false},   // the Linux console's Ctrl+PrtSc
+      {HandlerBuild::Dos, kCtrlPrtSc, false},         // made anew
+      {HandlerBuild::Dos, Ch(0x1C, 0x2B, C), false},  // the Linux console's Ctrl+PrtSc
   };
   for (const Case& c : cases) {
     Rig rig(c.build);
@@ -554,20 +557,28 @@ TEST(HandlerDump, HeaderThenTheHandlerState) {
   const std::string dump = rig.File("WSIODUMP.000");
   ASSERT_EQ(dump.size(), 12u + 8024u);
   EXPECT_EQ(dump.substr(0, 8), "WSIODUMP");
-  EXPECT_EQ(dump.substr(8, 4), std::string("\x00\x01\x1f\x58", 4));   // version 1, 8024 bytes
+  EXPECT_EQ(dump.substr(8, 4), std::string("\x00\x01\x1f\x58", 4));  // version 1, 8024 bytes
   const std::string state = dump.substr(12);
   EXPECT_EQ(state.substr(0, 2), "LC");
-  EXPECT_EQ(state.substr(2, 2), std::string("\x00\x19", 2));   // 25 rows
-  EXPECT_EQ(state.substr(4, 3), "NYY");                         // overwrite, drawn, Esc prefix
+  EXPECT_EQ(state.substr(2, 2), std::string("\x00\x19", 2));  // 25 rows
+  EXPECT_EQ(state.substr(4, 3), "NYY");                       // overwrite, drawn, Esc prefix
   EXPECT_EQ(state.substr(7, 3), std::string("\x0f\x47\xfe", 3));
-  EXPECT_EQ(state.substr(10, 2), std::string("\x00\x02", 2));   // word-stop
-  EXPECT_EQ(state.substr(12, 2), std::string("\x00\x52", 2));   // cursor 82
-  EXPECT_EQ(state.substr(14, 4), std::string("\x03\xe7\x00\x00", 4));   // capture 999, dump 000
-  EXPECT_EQ(state.substr(18, 1), "Y");                          // the shared block is open
-  EXPECT_EQ(state.substr(20, 2), std::string("\x00\x00", 2));   // Esc emptied the stack
-  EXPECT_EQ(state.substr(102, 4), std::string("\x00\x02" "bc", 4));
-  EXPECT_EQ(state.substr(184, 6), std::string("M\x1f" "A\x1f" "P\x1f", 6));
-  EXPECT_EQ(state.substr(4024, 6), std::string("M\x1f" "A\x1f" "P\x1f", 6));
+  EXPECT_EQ(state.substr(10, 2), std::string("\x00\x02", 2));          // word-stop
+  EXPECT_EQ(state.substr(12, 2), std::string("\x00\x52", 2));          // cursor 82
+  EXPECT_EQ(state.substr(14, 4), std::string("\x03\xe7\x00\x00", 4));  // capture 999, dump 000
+  EXPECT_EQ(state.substr(18, 1), "Y");                                 // the shared block is open
+  EXPECT_EQ(state.substr(20, 2), std::string("\x00\x00", 2));          // Esc emptied the stack
+  EXPECT_EQ(state.substr(102, 4), std::string("\x00\x02"
+                                              "bc",
+                                              4));
+  EXPECT_EQ(state.substr(184, 6), std::string("M\x1f"
+                                              "A\x1f"
+                                              "P\x1f",
+                                              6));
+  EXPECT_EQ(state.substr(4024, 6), std::string("M\x1f"
+                                               "A\x1f"
+                                               "P\x1f",
+                                               6));
   // The prefix stays for a second dump.
   EXPECT_EQ(rig.File("WSIODUMP.001").substr(12 + 16, 2), std::string("\x00\x01", 2));
   EXPECT_EQ(rig.Beeps(), 0);
@@ -628,7 +639,7 @@ TEST(HandlerShell, RunsComspecWithoutArgumentsThenRepaintsInFull) {
   Rig rig;
   RecordingShell shell(rig.directory);
   rig.map.Add(2, 1, 5, 0, "ab");
-  rig.Entry(Pos(2, 2), {Ch(0x7F, 0x0E, C)});   // insert mode on
+  rig.Entry(Pos(2, 2), {Ch(0x7F, 0x0E, C)});  // insert mode on
   rig.console.ForgetCalls();
   const int clears = rig.console.clears;
   rig.Entry(Pos(2, 2), {kEsc, kEsc, Ch('x')});

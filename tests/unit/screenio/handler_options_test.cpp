@@ -43,9 +43,9 @@ TEST(HandlerOptions, ParsedFromTheValue) {
       {"CGA", With([](HandlerOptions& o) { o.display = Display::Colour25; })},
       {"EGA", With([](HandlerOptions& o) { o.display = Display::ColourModeRows; })},
       {"vga", With([](HandlerOptions& o) { o.display = Display::ColourModeRows; })},
-      {"MD", {}},                   // length 2: no option
-      {"MDAX", {}},                 // length 4 names only "32"
-      {"CGA MDA", With([](HandlerOptions& o) { o.display = Display::Monochrome25; })},   // the last wins
+      {"MD", {}},                                                                       // length 2: no option
+      {"MDAX", {}},                                                                     // length 4 names only "32"
+      {"CGA MDA", With([](HandlerOptions& o) { o.display = Display::Monochrome25; })},  // the last wins
       {"U N S W", With([](HandlerOptions& o) { o.noShell = o.keypadTyping = o.spaceWord = o.wordStop = true; })},
       {"X,Y,Z", {}},
       {"32AB", With([](HandlerOptions& o) { o.tabScreenOrder = o.homeScreenOrder = true; })},
@@ -64,17 +64,15 @@ TEST(HandlerOptions, ParsedFromTheValue) {
       {"UCOLR7:.", {}},
       {"FILLCHRB0x", With([](HandlerOptions& o) { o.defaultFill = 0xB0; })},
       {"FILLCHR2e.", With([](HandlerOptions& o) { o.defaultFill = 0x2E; })},
-      {"FILLCHR ZZ", {}},           // a space cuts it into two tokens that mean nothing
+      {"FILLCHR ZZ", {}},  // a space cuts it into two tokens that mean nothing
       {"FILLCHRZ0x", {}},
-      {"DCATR1F", {}},              // length 7
+      {"DCATR1F", {}},  // length 7
       // Over-long tokens (more than 16 characters) are passed over whole.
       {"IIIIIIIIIIIIIIIII", {}},
       {"MDAAAAAAAAAAAAAAAAAAAAAAAAA,I", With([](HandlerOptions& o) { o.insertMode = true; })},
       {"0123456789ABCDEF0123456789", {}},
   };
-  for (const OptionsCase& c : cases) {
-    EXPECT_EQ(ParseHandlerOptions(c.value), c.expected) << '"' << c.value << '"';
-  }
+  for (const OptionsCase& c : cases) { EXPECT_EQ(ParseHandlerOptions(c.value), c.expected) << '"' << c.value << '"'; }
 }
 
 TEST(HandlerOptions, TakenFromDollarWsoptThenWsopt) {
@@ -84,7 +82,7 @@ TEST(HandlerOptions, TakenFromDollarWsoptThenWsopt) {
     EXPECT_EQ(HandlerOptionsFromEnvironment(), With([](HandlerOptions& o) { o.insertMode = true; }));
   }
   {
-    testing::EnvironmentGuard dollar("$WSOPT", "");   // set, even empty: WSOPT is not read
+    testing::EnvironmentGuard dollar("$WSOPT", "");  // set, even empty: WSOPT is not read
     testing::EnvironmentGuard plain("WSOPT", "MDA");
     EXPECT_EQ(HandlerOptionsFromEnvironment(), HandlerOptions{});
   }
@@ -114,24 +112,24 @@ TEST(HandlerOptions, MonochromeAndInsertModeFromTheFirstCall) {
   EXPECT_TRUE(handler.InsertMode());
   EXPECT_EQ(console.shape, CursorShape::Insert);
   EXPECT_EQ(console.usedKind, DisplayKind::Monochrome);
-  EXPECT_EQ(console.AttributeAt(2, 0), 0x78);   // reverse, monochrome
-  EXPECT_EQ(console.AttributeAt(3, 0), 0x09);   // highlight: underline
+  EXPECT_EQ(console.AttributeAt(2, 0), 0x78);  // reverse, monochrome
+  EXPECT_EQ(console.AttributeAt(3, 0), 0x09);  // highlight: underline
 }
 
 TEST(HandlerOptions, AttributesAndFillCharacterFromTheOptions) {
   testing::TestPickupName pickup;
   testing::FakeConsole console;
   testing::ScriptedKeyboard keyboard;
-  ScreenHandler handler(console, keyboard, ParseHandlerOptions("DCATR1Ex UCOLR30. FILLCHR2Ax"),
-                        HandlerBuild::Library, pickup.c_str());
+  ScreenHandler handler(console, keyboard, ParseHandlerOptions("DCATR1Ex UCOLR30. FILLCHR2Ax"), HandlerBuild::Library,
+                        pickup.c_str());
   testing::TestMap map;
-  map.control.options = 0;   // no per-field colours: the default attribute
+  map.control.options = 0;  // no per-field colours: the default attribute
   map.Add(3, 1, 2, kShowFill, "");
   map.Add(4, 1, 2, kHighlight, "hi");
   map.Call(handler, kFunctionClear | kFunctionDisplay);
   EXPECT_EQ(console.CharacterAt(2, 0), '*');
   EXPECT_EQ(console.AttributeAt(2, 0), 0x1E);
-  EXPECT_EQ(console.AttributeAt(3, 0), 0x38);   // (0x1E AND 0x88) OR 0x30
+  EXPECT_EQ(console.AttributeAt(3, 0), 0x38);  // (0x1E AND 0x88) OR 0x30
 }
 
 }  // namespace

@@ -22,9 +22,7 @@ class ScriptedKeyboard : public Keyboard {
     script_.push_back(KeyEvent{KeyEvent::Key, character, scan, shift});
   }
   // An extended key: character 0, identified by its scan code.
-  void AddExtended(uint8_t scan, uint8_t shift = 0) {
-    script_.push_back(KeyEvent{KeyEvent::Key, 0, scan, shift});
-  }
+  void AddExtended(uint8_t scan, uint8_t shift = 0) { script_.push_back(KeyEvent{KeyEvent::Key, 0, scan, shift}); }
   std::size_t Remaining() const { return script_.size(); }
 
   KeyEvent Read() override {

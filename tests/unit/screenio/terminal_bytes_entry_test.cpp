@@ -39,7 +39,7 @@ struct Outcome {
   int keyCode;
   std::string first;
   std::string second;
-  int cursorColumn;   // on row 2; 0: not looked at
+  int cursorColumn;  // on row 2; 0: not looked at
 };
 
 Outcome EnterBytes(const std::string& bytes, TerminalKind terminal, int column) {
@@ -52,7 +52,7 @@ Outcome EnterBytes(const std::string& bytes, TerminalKind terminal, int column) 
 
 struct Terminal {
   const char* term;
-  const char* answer;   // device-attributes parameters
+  const char* answer;  // device-attributes parameters
 };
 
 TEST(TerminalBytesInEntry, PuttyKeysAsPuttyMeansThem) {
@@ -69,21 +69,25 @@ TEST(TerminalBytesInEntry, PuttyKeysAsPuttyMeansThem) {
       {"keypad *", "\033OR", 1, {0, "*lpha beta", "          ", 2}, {3, "alpha beta", "          ", 1}},
       {"keypad /", "\033OQ", 1, {0, "/lpha beta", "          ", 2}, {2, "alpha beta", "          ", 1}},
       // Keypad + copies to the shared block, keypad - pastes it.
-      {"keypad + then Tab and keypad -", "\033Ol\t\033OS", 1, {0, "alpha beta", "alpha beta", 0},
+      {"keypad + then Tab and keypad -",
+       "\033Ol\t\033OS",
+       1,
+       {0, "alpha beta", "alpha beta", 0},
        {4, ",lpha beta", "          ", 0}},
       {"Ctrl+Right", "\033OC", 1, {0, "alpha beta", "          ", 7}, {0, "alpha beta", "          ", 2}},
       {"Ctrl+Left", "\033OD", 9, {0, "alpha beta", "          ", 7}, {0, "alpha beta", "          ", 8}},
       {"SS3 P is F1 on both", "\033OP", 1, {1, "alpha beta", "          ", 1}, {1, "alpha beta", "          ", 1}},
-      {"PuTTY's F3 in its default mode", "\033[13~", 1, {3, "alpha beta", "          ", 1},
+      {"PuTTY's F3 in its default mode",
+       "\033[13~",
+       1,
+       {3, "alpha beta", "          ", 1},
        {3, "alpha beta", "          ", 1}},
   };
   auto expect = [](const Outcome& got, const Outcome& want, const std::string& what) {
     EXPECT_EQ(got.keyCode, want.keyCode) << what;
     EXPECT_EQ(got.first, want.first) << what;
     EXPECT_EQ(got.second, want.second) << what;
-    if (want.cursorColumn > 0) {
-      EXPECT_EQ(got.cursorColumn, want.cursorColumn) << what;
-    }
+    if (want.cursorColumn > 0) { EXPECT_EQ(got.cursorColumn, want.cursorColumn) << what; }
   };
   for (const Case& c : cases) {
     for (const Terminal& t : putty) {

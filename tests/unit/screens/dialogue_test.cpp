@@ -19,11 +19,10 @@ TEST(BuildKeyName, NamesTheKeysAndNumbersTheRest) {
     int16_t code;
     const char* name;
   } cases[] = {
-      {0, "En "},   {1, "F1 "},   {5, "F5 "},   {10, "F0 "},  {11, "S1 "},  {17, "S7 "},
-      {20, "S0 "},  {21, "C1 "},  {30, "C0 "},  {31, "A1 "},  {40, "A0 "},  {100, "Up "},
-      {101, "Dn "}, {102, "Tp "}, {103, "Bt "}, {41, " 41"},  {99, " 99"},  {104, "104"},
-      {105, "105"}, {1234, "234"}, {-4, "-04"}, {-1, "-01"}, {-123, "123"}, {-32768, "768"},
-      {50, " 50"},  {-10, "-10"},
+      {0, "En "},   {1, "F1 "},    {5, "F5 "},      {10, "F0 "},  {11, "S1 "},  {17, "S7 "},   {20, "S0 "},
+      {21, "C1 "},  {30, "C0 "},   {31, "A1 "},     {40, "A0 "},  {100, "Up "}, {101, "Dn "},  {102, "Tp "},
+      {103, "Bt "}, {41, " 41"},   {99, " 99"},     {104, "104"}, {105, "105"}, {1234, "234"}, {-4, "-04"},
+      {-1, "-01"},  {-123, "123"}, {-32768, "768"}, {50, " 50"},  {-10, "-10"},
   };
   for (const auto& c : cases) EXPECT_EQ(BuildKeyName(c.code).Str(), c.name) << "code " << c.code;
 }
@@ -152,10 +151,14 @@ TEST_F(DialogueTest, AKeyTableGivesEachKeyItsActionAndLegendAndEveryOtherKeyIsIn
     ActionCode action;
     int legendField;
   } cases[] = {
-      {kKeyEnter, ActionCode::kAccept, main_field::kLegendEnter}, {kKeyF1, ActionCode::kInvalid, 0},
-      {kKeyF2, ActionCode::kAccept, main_field::kLegendF1},       {kKeyF3, ActionCode::kInvalid, 0},
-      {kKeyF4, ActionCode::kLeave, main_field::kLegendF4},        {kKeyF5, ActionCode::kInvalid, 0},
-      {kKeyPgUp, ActionCode::kInvalid, 0},                        {kKeyNone, ActionCode::kInvalid, 0},
+      {kKeyEnter, ActionCode::kAccept, main_field::kLegendEnter},
+      {kKeyF1, ActionCode::kInvalid, 0},
+      {kKeyF2, ActionCode::kAccept, main_field::kLegendF1},
+      {kKeyF3, ActionCode::kInvalid, 0},
+      {kKeyF4, ActionCode::kLeave, main_field::kLegendF4},
+      {kKeyF5, ActionCode::kInvalid, 0},
+      {kKeyPgUp, ActionCode::kInvalid, 0},
+      {kKeyNone, ActionCode::kInvalid, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(s.keyTable.For(c.code), c.action) << "code " << c.code;

@@ -80,7 +80,7 @@ TEST_F(ListingTest, TakesTheFilesInTheOrderReadUntilTheReadingEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    list->Entry(7).SetName("STALE");   // what an earlier listing left goes
+    list->Entry(7).SetName("STALE");  // what an earlier listing left goes
     run.messageLine.Blank();
     EXPECT_EQ(Fill(c.code, Files(c.files)), static_cast<int>(c.listed.size()));
     EXPECT_EQ(ListedNames(), c.listed);
@@ -123,8 +123,8 @@ TEST_F(ListingTest, KeepsTheFirstThousandFilesAndSaysThatThereAreMore) {
 
 TEST_F(ListingTest, ReadingAgainKeepsTheMarksAndTheSortOfTheFilesStillThere) {
   Fill(kServiceOk, Files({"C.TXT", "quarterly-report-2026.txt", "A.TXT", "B.TXT"}));
-  list->Entry(2).mark.Assign("*");   // the long name
-  list->Entry(4).mark.Assign("*");   // B.TXT
+  list->Entry(2).mark.Assign("*");  // the long name
+  list->Entry(4).mark.Assign("*");  // B.TXT
   SortEntries(*list, SortOrder::kNameAndExtension);
   ASSERT_EQ(ListedNames(), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT", "QUARTE~1.TXT"}));
 
@@ -174,8 +174,8 @@ TEST(DirectoryEntry, TakesTheExtensionFromTheName) {
     const char* extension;
   };
   const Case cases[] = {
-      {"LETTER.TXT", "TXT"}, {"README", "   "},  {"A.C", "C  "},        {"ARCHIVE.TAR.GZ", "TAR"},
-      {"DATA.JSON", "JSO"},  {"DOT.", "   "},    {"x.\xE9z", "\xE9z "},
+      {"LETTER.TXT", "TXT"}, {"README", "   "}, {"A.C", "C  "},        {"ARCHIVE.TAR.GZ", "TAR"},
+      {"DATA.JSON", "JSO"},  {"DOT.", "   "},   {"x.\xE9z", "\xE9z "},
   };
   for (const Case& c : cases) {
     DirectoryEntry e;
@@ -194,8 +194,8 @@ class SortTest : public ::testing::Test {
     const char* names[] = {"B.TXT", "A", "\xE9T.TXT", "Z.TXT", "A.TXT", "a.txt", "AB", "A.C", "C", "A.B"};
     const int places[] = {1, 2, 5, 6, 90, 91, 500, 501, 999, 1000};
     for (int i = 0; i < 10; ++i) list->Entry(places[i]).SetName(names[i]);
-    list->Entry(1).mark.Assign("*");   // B.TXT
-    list->Entry(3).mark.Assign("*");   // an empty entry
+    list->Entry(1).mark.Assign("*");  // B.TXT
+    list->Entry(3).mark.Assign("*");  // an empty entry
   }
   std::vector<std::string> Order() const {
     std::vector<std::string> names;
@@ -213,10 +213,8 @@ TEST_F(SortTest, BothOrdersCompareUnsignedBytesAndPutEmptyEntriesLast) {
   // A space sorts before ".", "." before letters, capitals before small
   // letters, and a byte above 0x7F after all of them.
   const Case cases[] = {
-      {SortOrder::kNameAndExtension,
-       {"A", "A.B", "A.C", "A.TXT", "AB", "B.TXT", "C", "Z.TXT", "a.txt", "\xE9T.TXT"}},
-      {SortOrder::kExtensionAndName,
-       {"A", "AB", "C", "A.B", "A.C", "A.TXT", "B.TXT", "Z.TXT", "\xE9T.TXT", "a.txt"}},
+      {SortOrder::kNameAndExtension, {"A", "A.B", "A.C", "A.TXT", "AB", "B.TXT", "C", "Z.TXT", "a.txt", "\xE9T.TXT"}},
+      {SortOrder::kExtensionAndName, {"A", "AB", "C", "A.B", "A.C", "A.TXT", "B.TXT", "Z.TXT", "\xE9T.TXT", "a.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.order == SortOrder::kNameAndExtension ? "name" : "extension");

@@ -120,13 +120,10 @@ TEST_F(DirectoryTest, ShowsFiveColumnsOfNineteenLinesWithItsTexts) {
   };
   for (const Place& p : {Place{3, 4, 1}, Place{21, 4, 19}, Place{3, 20, 20}, Place{11, 36, 47}, Place{21, 68, 95}})
     EXPECT_EQ(h.Row(p.row).substr(p.column - 1, 8), dir->list.Entry(p.entry).name.View().substr(0, 8)) << p.entry;
-  EXPECT_EQ(h.Row(22).substr(2),
-            "(Press Enter to Select or De-select Entry, F2 to Sort Entries by Name & Ext)  ");
-  EXPECT_EQ(h.Row(24).substr(2),
-            "En Select    F2 Sort N/E  F3 Print Sel F7 Page Up   F8 Page Down F9 Cancl All ");
+  EXPECT_EQ(h.Row(22).substr(2), "(Press Enter to Select or De-select Entry, F2 to Sort Entries by Name & Ext)  ");
+  EXPECT_EQ(h.Row(24).substr(2), "En Select    F2 Sort N/E  F3 Print Sel F7 Page Up   F8 Page Down F9 Cancl All ");
   // The names' palette word is this screen's own; the others are the common ones.
-  for (int w = 0; w < 32; ++w)
-    EXPECT_EQ(DirMap().palette.entries[w].get(), w == 10 ? 0x0071 : kFormPalette[w]) << w;
+  for (int w = 0; w < 32; ++w) EXPECT_EQ(DirMap().palette.entries[w].get(), w == 10 ? 0x0071 : kFormPalette[w]) << w;
 }
 
 TEST_F(DirectoryTest, ADirectoryOfMoreFilesThanTheListSaysOnlyTheFirstAreListed) {
@@ -161,14 +158,14 @@ TEST_F(DirectoryTest, TheCursorIsOnALineFromItsMarkToTheEndOfItsName) {
     int row, column, line;
   };
   const Case cases[] = {
-      {3, 2, 1},   {3, 3, 1},   {3, 4, 1},  {3, 16, 1}, {3, 17, 0}, {3, 18, 20}, {4, 66, 78},
-      {21, 80, 95}, {21, 1, 0}, {2, 2, 0},  {1, 33, 0}, {22, 3, 0}, {23, 2, 0},
+      {3, 2, 1},    {3, 3, 1},  {3, 4, 1}, {3, 16, 1}, {3, 17, 0}, {3, 18, 20}, {4, 66, 78},
+      {21, 80, 95}, {21, 1, 0}, {2, 2, 0}, {1, 33, 0}, {22, 3, 0}, {23, 2, 0},
   };
   for (const Case& c : cases) {
     DirMap().control.cursor = static_cast<uint16_t>(MapPosition(c.row, c.column));
     EXPECT_EQ(LineUnderCursor(*dir), c.line) << "row " << c.row << " column " << c.column;
   }
-  DirMap().control.cursor.setSigned(-1);   // outside the map
+  DirMap().control.cursor.setSigned(-1);  // outside the map
   EXPECT_EQ(LineUnderCursor(*dir), 0);
 }
 
@@ -176,19 +173,51 @@ TEST_F(DirectoryTest, EnterTogglesTheLineUnderTheCursorAndCountsOnlyItsOwnChange
   struct Case {
     const char* what;
     std::function<void(HandlerHarness&)> keys;
-    const char* shown;     // marks of lines 1 to 3 at the last entry
+    const char* shown;  // marks of lines 1 to 3 at the last entry
     int16_t count;
   };
   const Case cases[] = {
       {"Enter marks", [](HandlerHarness& h) { h.Enter(); }, "*  ", 1},
-      {"Enter twice unmarks", [](HandlerHarness& h) { h.Enter(); h.Enter(); }, "   ", 0},
-      {"Enter on the second line", [](HandlerHarness& h) { h.Tab(); h.Enter(); }, " * ", 1},
-      {"two lines", [](HandlerHarness& h) { h.Enter(); h.Tab(2); h.Enter(); }, "* *", 2},
-      {"a typed mark taken over by F7 is not counted", [](HandlerHarness& h) { h.Type("*"); h.F(7); }, "*  ", 0},
+      {"Enter twice unmarks",
+       [](HandlerHarness& h) {
+         h.Enter();
+         h.Enter();
+       },
+       "   ", 0},
+      {"Enter on the second line",
+       [](HandlerHarness& h) {
+         h.Tab();
+         h.Enter();
+       },
+       " * ", 1},
+      {"two lines",
+       [](HandlerHarness& h) {
+         h.Enter();
+         h.Tab(2);
+         h.Enter();
+       },
+       "* *", 2},
+      {"a typed mark taken over by F7 is not counted",
+       [](HandlerHarness& h) {
+         h.Type("*");
+         h.F(7);
+       },
+       "*  ", 0},
       {"a typed mark then Enter on its line unmarks it",
-       [](HandlerHarness& h) { h.Type("*"); h.keyboard.AddExtended(kScanTab, kShiftHeld); h.Enter(); }, "   ", -1},
+       [](HandlerHarness& h) {
+         h.Type("*");
+         h.keyboard.AddExtended(kScanTab, kShiftHeld);
+         h.Enter();
+       },
+       "   ", -1},
       {"F9 clears every mark and the count",
-       [](HandlerHarness& h) { h.Enter(); h.Tab(); h.Type("*"); h.F(9); }, "   ", 0},
+       [](HandlerHarness& h) {
+         h.Enter();
+         h.Tab();
+         h.Type("*");
+         h.F(9);
+       },
+       "   ", 0},
       {"a mark typed just before F3 is not taken over", [](HandlerHarness& h) { h.Type("*"); }, "   ", 0},
   };
   for (const Case& c : cases) {
@@ -215,7 +244,7 @@ TEST_F(DirectoryTest, EnterTogglesTheLineUnderTheCursorAndCountsOnlyItsOwnChange
 
 TEST_F(DirectoryTest, EnterOffTheLinesSaysSoOnTheNextDisplay) {
   ListFiles(3);
-  Up();   // from line 1 onto the row above the list
+  Up();  // from line 1 onto the row above the list
   h.Enter();
   h.F(3);
   RunBrowser();
@@ -234,9 +263,8 @@ TEST_F(DirectoryTest, PagesGoByTheTableNotByTheFilesListed) {
     int16_t expectedFirst, expectedLast;
   };
   const Case cases[] = {
-      {1, PreviousPage, 1, 95},     {1, NextPage, 96, 190},     {96, PreviousPage, 1, 95},
-      {40, PreviousPage, 1, 95},    {811, NextPage, 906, 1000}, {856, NextPage, 906, 1000},
-      {906, NextPage, 906, 1000},   {906, PreviousPage, 811, 905},
+      {1, PreviousPage, 1, 95},   {1, NextPage, 96, 190},     {96, PreviousPage, 1, 95},  {40, PreviousPage, 1, 95},
+      {811, NextPage, 906, 1000}, {856, NextPage, 906, 1000}, {906, NextPage, 906, 1000}, {906, PreviousPage, 811, 905},
   };
   for (const Case& c : cases) {
     dir->firstShown = c.first;
@@ -354,7 +382,7 @@ class SelectionTest : public DirectoryTest {
 };
 
 TEST_F(SelectionTest, MarkedEntriesArePrintedInListOrderAndAFailureDoesNotStopThem) {
-  MarkAndLeave(4);   // line 4 is past the last file
+  MarkAndLeave(4);  // line 4 is past the last file
   RunBrowser();
   ASSERT_FALSE(h.ranOut);
   const std::string out = Output();
@@ -375,7 +403,7 @@ TEST_F(SelectionTest, MarkedEntriesArePrintedInListOrderAndAFailureDoesNotStopTh
   EXPECT_EQ(FieldAt(*h.Entries().back(), MainMap(), main_field::kMessage), std::string(55, ' '));
 
   // The failure of the last one reaches the next main screen.
-  DirMap().control.cursor = 0;   // line 1
+  DirMap().control.cursor = 0;  // line 1
   h.Tab();
   h.Enter();
   h.F(3);
@@ -441,8 +469,7 @@ TEST_F(SelectionTest, TheMainScreenKeysComeBackAsTheyWereBeforeThePrinting) {
         EXPECT_EQ(FieldAt(call, MainMap(), field), std::string(10, ' ')) << field;
     }
     EXPECT_TRUE(shownWhilePrinting);
-    for (int key = 1; key <= 4; ++key)
-      EXPECT_EQ(mainScreen->state.keyTable.For(key), keysBefore[key - 1]) << key;
+    for (int key = 1; key <= 4; ++key) EXPECT_EQ(mainScreen->state.keyTable.For(key), keysBefore[key - 1]) << key;
     std::string legendsAfter;
     for (int key = 1; key <= 4; ++key) legendsAfter += MainMap().FieldText(main_field::kLegendF1 + key - 1);
     EXPECT_EQ(legendsAfter, legendsBefore);
@@ -454,10 +481,10 @@ TEST_F(SelectionTest, StopBeforePrintRunsTheMainScreenForEachFileWithOnlyEnterLe
   h.Enter();
   h.Tab(2);
   h.Enter();
-  h.F(3);       // leaves the browser: A.TXT and B.TXT are marked
-  h.F(3);       // on the main screen for A.TXT: disabled now
+  h.F(3);  // leaves the browser: A.TXT and B.TXT are marked
+  h.F(3);  // on the main screen for A.TXT: disabled now
   h.Enter();
-  h.keyboard.AddExtended(kScanCtrlEnd, kCtrlHeld);   // B.TXT's name erased and A.TXT typed instead
+  h.keyboard.AddExtended(kScanCtrlEnd, kCtrlHeld);  // B.TXT's name erased and A.TXT typed instead
   h.Type("A.TXT");
   h.Enter();
   RunBrowser();
@@ -481,8 +508,8 @@ TEST_F(SelectionTest, StopBeforePrintRunsTheMainScreenForEachFileWithOnlyEnterLe
 TEST_F(SelectionTest, ANameBlankedAtAStopPrintsNothingAndSaysNothing) {
   config.settings.stopBeforePrint.Assign("Y");
   h.Enter();
-  h.F(3);                                    // A.TXT is marked
-  h.keyboard.AddExtended(0x75, kCtrlHeld);   // its name erased at the stop
+  h.F(3);                                   // A.TXT is marked
+  h.keyboard.AddExtended(0x75, kCtrlHeld);  // its name erased at the stop
   h.Enter();
   h.F(3);
   RunBrowser();
@@ -499,11 +526,11 @@ TEST_F(SelectionTest, StopBeforePrintTurnedOffAtTheFirstStopLetsTheRestPrintWith
   h.Enter();
   h.Tab(2);
   h.Enter();
-  h.F(3);       // A.TXT and B.TXT are marked
-  h.Tab(2);     // on the main screen for A.TXT: Stop Before Print set to N
+  h.F(3);    // A.TXT and B.TXT are marked
+  h.Tab(2);  // on the main screen for A.TXT: Stop Before Print set to N
   h.Type("N");
   h.Enter();
-  h.Enter();    // would end a second stop, for B.TXT
+  h.Enter();  // would end a second stop, for B.TXT
   RunBrowser();
   ASSERT_FALSE(h.ranOut);
   int mainEntries = 0;

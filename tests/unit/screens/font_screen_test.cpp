@@ -16,9 +16,7 @@ using testing::FormsTest;
 class FontScreenTest : public FormsTest {
  protected:
   void RunFonts() { RunFontScreen(d, *fontScreen, config.fonts); }
-  bool TableIs(const FontTable& expected) const {
-    return std::memcmp(&config.fonts, &expected, sizeof expected) == 0;
-  }
+  bool TableIs(const FontTable& expected) const { return std::memcmp(&config.fonts, &expected, sizeof expected) == 0; }
 };
 
 TEST_F(FontScreenTest, ShowsTheTableWithBackslashesInItsFrame) {
@@ -80,9 +78,9 @@ TEST_F(FontScreenTest, ATypedBackslashIsStoredAsEscAndShownAsBackslashAgain) {
 }
 
 TEST_F(FontScreenTest, EnteredEditsAreTakenOver) {
-  h.Tab();                 // to entry 1's selection
+  h.Tab();  // to entry 1's selection
   h.Type("ABC");
-  h.keyboard.AddExtended(kScanCtrlEnd, kCtrlHeld);   // erase the rest
+  h.keyboard.AddExtended(kScanCtrlEnd, kCtrlHeld);  // erase the rest
   h.Enter();
   RunFonts();
   ASSERT_FALSE(h.ranOut);

@@ -23,9 +23,9 @@ class HandlerHarness {
  public:
   struct Call {
     uint16_t functions;
-    int16_t cursor;                 // the control block's cursor when the call began
-    std::vector<uint16_t> flags;    // every field's flag word when the call began
-    std::string data;               // the field data when the call began
+    int16_t cursor;               // the control block's cursor when the call began
+    std::vector<uint16_t> flags;  // every field's flag word when the call began
+    std::string data;             // the field data when the call began
   };
 
   HandlerHarness() {
@@ -45,7 +45,7 @@ class HandlerHarness {
   void Type(std::string_view text) {
     for (char c : text) keyboard.AddCharacter(static_cast<uint8_t>(c));
   }
-  void F(int n) { keyboard.AddExtended(ScanF(n)); }   // F1 to F10
+  void F(int n) { keyboard.AddExtended(ScanF(n)); }  // F1 to F10
   void ShiftF(int n) { keyboard.AddExtended(ScanShiftF(n), kShiftHeld); }
   void AltF(int n) { keyboard.AddExtended(ScanAltF(n), kAltHeld); }
   void PgUp() { keyboard.AddExtended(kScanPgUp); }

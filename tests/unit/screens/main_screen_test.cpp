@@ -44,9 +44,7 @@ TEST_F(MainScreenTest, TheFirstDisplayShowsFrameTextsAndSettings) {
     EXPECT_EQ(static_cast<uint8_t>(line[0]), separator ? 0xCC : 0xBA) << "row " << row;
     EXPECT_EQ(static_cast<uint8_t>(line[57]), separator ? 0xB9 : 0xBA) << "row " << row;
     EXPECT_EQ(static_cast<uint8_t>(line[79]), 0xBA) << "row " << row;
-    if (separator) {
-      EXPECT_EQ(line.substr(1, 56), std::string(56, '\xCD'));
-    }
+    if (separator) { EXPECT_EQ(line.substr(1, 56), std::string(56, '\xCD')); }
   }
   // Texts and settings where the user looks for them.
   EXPECT_EQ(h.Row(2).substr(2, 14), "DOVRIN Version");
@@ -57,7 +55,10 @@ TEST_F(MainScreenTest, TheFirstDisplayShowsFrameTextsAndSettings) {
   EXPECT_EQ(h.Row(9).substr(2, 7), "LPI: 3 ");
   EXPECT_EQ(h.Row(10).substr(2, 20), "1=  6 LPI  1= 10 CPI");
   // Empty positions of input fields show the fill character.
-  EXPECT_EQ(h.Row(13).substr(24, 32), "Heading Font: \xFE" "1 Detail Font: \xFE" "2");
+  EXPECT_EQ(h.Row(13).substr(24, 32),
+            "Heading Font: \xFE"
+            "1 Detail Font: \xFE"
+            "2");
   EXPECT_EQ(h.Row(15).substr(2, 51), "(Enter CTL in Filename/Ext to read DOVRIN.CTL File)");
   EXPECT_EQ(h.Row(16).substr(2, 39), "Enter Configuration Path and File Name:");
   EXPECT_EQ(h.Row(17).substr(2, 10), "XELCFG.CFG");
@@ -69,8 +70,8 @@ TEST_F(MainScreenTest, TheFirstDisplayShowsFrameTextsAndSettings) {
   EXPECT_EQ(h.Row(23).substr(59, 20), Padded("help line 22", 20));
   // Background and field colours from the palette.
   EXPECT_EQ(h.console.AttributeAt(0, 0), 0x1F);
-  EXPECT_EQ(ShownAttribute(main_field::kFileName), 0x1E);   // yellow on blue
-  EXPECT_EQ(ShownAttribute(main_field::kMessage), 0x1C);    // red on blue
+  EXPECT_EQ(ShownAttribute(main_field::kFileName), 0x1E);  // yellow on blue
+  EXPECT_EQ(ShownAttribute(main_field::kMessage), 0x1C);   // red on blue
 }
 
 TEST_F(MainScreenTest, ZerosOfTheSettingsAreShownAsSpaces) {
@@ -87,9 +88,9 @@ TEST_F(MainScreenTest, ZerosOfTheSettingsAreShownAsSpaces) {
 
 TEST_F(MainScreenTest, EnterStoresTheFormIntoTheSettings) {
   config.settings.blankFileName.Assign("N");
-  h.Type(std::string(31, 'a'));   // a 31st character is dropped
-  h.Type("y");                    // upper-case field: Blank File Name
-  h.Tab(8);                       // on to Heading Font
+  h.Type(std::string(31, 'a'));  // a 31st character is dropped
+  h.Type("y");                   // upper-case field: Blank File Name
+  h.Tab(8);                      // on to Heading Font
   h.Type("7 ");
   h.Enter();
   EXPECT_EQ(RunMain(), 0);
@@ -120,53 +121,95 @@ struct ValidationCase {
   const char* what;
   std::function<void(PrintSettings&)> spoil;
   const char* message;
-  std::vector<int> blinking;   // the first is where the cursor goes
+  std::vector<int> blinking;  // the first is where the cursor goes
   std::function<bool(const PrintSettings&)> stored;
 };
 
 TEST_F(MainScreenTest, EveryFailedCheckBlinksAndTheFirstOneSpeaks) {
   using namespace main_field;
   const ValidationCase cases[] = {
-      {"columns 3", [](PrintSettings& s) { s.columns.Assign("3"); }, main_message::kColumns.data(), {kColumns},
+      {"columns 3",
+       [](PrintSettings& s) { s.columns.Assign("3"); },
+       main_message::kColumns.data(),
+       {kColumns},
        [](const PrintSettings& s) { return s.columns.Is("3"); }},
-      {"columns blank", [](PrintSettings& s) { s.columns.Assign("0"); }, main_message::kColumns.data(),
-       {kColumns}, [](const PrintSettings& s) { return s.columns.Is("0"); }},
-      {"lpi lone minus", [](PrintSettings& s) { s.lpiCode.Assign("-"); }, main_message::kLpi.data(), {kLpi},
+      {"columns blank",
+       [](PrintSettings& s) { s.columns.Assign("0"); },
+       main_message::kColumns.data(),
+       {kColumns},
+       [](const PrintSettings& s) { return s.columns.Is("0"); }},
+      {"lpi lone minus",
+       [](PrintSettings& s) { s.lpiCode.Assign("-"); },
+       main_message::kLpi.data(),
+       {kLpi},
        [](const PrintSettings& s) { return s.lpiCode.Is("0"); }},
       {"lpi 7 and duplex Q",
        [](PrintSettings& s) {
          s.lpiCode.Assign("7");
          s.duplex.Assign("Q");
        },
-       main_message::kLpi.data(), {kLpi, kDuplex}, nullptr},
-      {"duplex Q", [](PrintSettings& s) { s.duplex.Assign("Q"); }, main_message::kYesCommaNo.data(), {kDuplex},
+       main_message::kLpi.data(),
+       {kLpi, kDuplex},
+       nullptr},
+      {"duplex Q",
+       [](PrintSettings& s) { s.duplex.Assign("Q"); },
+       main_message::kYesCommaNo.data(),
+       {kDuplex},
        nullptr},
       {"cpi 5", [](PrintSettings& s) { s.cpiCode.Assign("5"); }, main_message::kCpi.data(), {kCpi}, nullptr},
-      {"blank file name x", [](PrintSettings& s) { s.blankFileName.Assign("x"); }, main_message::kYesNo.data(),
-       {kBlankFileName}, nullptr},
-      {"stop before print Q", [](PrintSettings& s) { s.stopBeforePrint.Assign("Q"); },
-       main_message::kYesNo.data(), {kStopBeforePrint}, nullptr},
-      {"print heading Q", [](PrintSettings& s) { s.printHeading.Assign("Q"); }, main_message::kYesNo.data(),
-       {kPrintHeading}, nullptr},
-      {"heading font -1", [](PrintSettings& s) { s.headingFont.Assign("-1"); },
-       main_message::kConversionFailed.data(), {kHeadingFont},
+      {"blank file name x",
+       [](PrintSettings& s) { s.blankFileName.Assign("x"); },
+       main_message::kYesNo.data(),
+       {kBlankFileName},
+       nullptr},
+      {"stop before print Q",
+       [](PrintSettings& s) { s.stopBeforePrint.Assign("Q"); },
+       main_message::kYesNo.data(),
+       {kStopBeforePrint},
+       nullptr},
+      {"print heading Q",
+       [](PrintSettings& s) { s.printHeading.Assign("Q"); },
+       main_message::kYesNo.data(),
+       {kPrintHeading},
+       nullptr},
+      {"heading font -1",
+       [](PrintSettings& s) { s.headingFont.Assign("-1"); },
+       main_message::kConversionFailed.data(),
+       {kHeadingFont},
        [](const PrintSettings& s) { return s.headingFont.Is("01"); }},
-      {"detail font -5", [](PrintSettings& s) { s.detailFont.Assign("-5"); },
-       main_message::kConversionFailed.data(), {kDetailFont}, nullptr},
-      {"output Z", [](PrintSettings& s) { s.output.Assign("Z"); }, main_message::kOutput.data(), {kOutput},
+      {"detail font -5",
+       [](PrintSettings& s) { s.detailFont.Assign("-5"); },
+       main_message::kConversionFailed.data(),
+       {kDetailFont},
+       nullptr},
+      {"output Z",
+       [](PrintSettings& s) { s.output.Assign("Z"); },
+       main_message::kOutput.data(),
+       {kOutput},
        [](const PrintSettings& s) { return s.output.Is("Z"); }},
-      {"columns comma", [](PrintSettings& s) { s.columns.Assign(","); }, main_message::kConversionFailed.data(),
-       {kColumns}, [](const PrintSettings& s) { return s.columns.Is("0"); }},
-      {"lpi comma", [](PrintSettings& s) { s.lpiCode.Assign(","); }, main_message::kConversionFailed.data(),
-       {kLpi}, nullptr},
-      {"cpi comma", [](PrintSettings& s) { s.cpiCode.Assign(","); }, main_message::kConversionFailed.data(),
-       {kCpi}, nullptr},
+      {"columns comma",
+       [](PrintSettings& s) { s.columns.Assign(","); },
+       main_message::kConversionFailed.data(),
+       {kColumns},
+       [](const PrintSettings& s) { return s.columns.Is("0"); }},
+      {"lpi comma",
+       [](PrintSettings& s) { s.lpiCode.Assign(","); },
+       main_message::kConversionFailed.data(),
+       {kLpi},
+       nullptr},
+      {"cpi comma",
+       [](PrintSettings& s) { s.cpiCode.Assign(","); },
+       main_message::kConversionFailed.data(),
+       {kCpi},
+       nullptr},
       {"conversion before range: font and columns",
        [](PrintSettings& s) {
          s.columns.Assign("3");
          s.detailFont.Assign("-2");
        },
-       main_message::kConversionFailed.data(), {kDetailFont, kColumns}, nullptr},
+       main_message::kConversionFailed.data(),
+       {kDetailFont, kColumns},
+       nullptr},
   };
   for (const ValidationCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,9 +235,7 @@ TEST_F(MainScreenTest, EveryFailedCheckBlinksAndTheFirstOneSpeaks) {
     }
     EXPECT_NE(ShownAttribute(c.blinking[0]) & 0x80, 0) << "the user sees it blink";
     EXPECT_EQ(h.Row(22).substr(2, 55), Padded(c.message, 55));
-    if (c.stored) {
-      EXPECT_TRUE(c.stored(config.settings));
-    }
+    if (c.stored) { EXPECT_TRUE(c.stored(config.settings)); }
     // The mark lasts one entry.
     EXPECT_EQ(MainMap().Flags(c.blinking[0]) & kBlink, 0);
   }
@@ -229,7 +270,7 @@ TEST_P(TypedNameTest, ATypedNameIsSpeltForTheLocale) {
   const bool utf8 = GetParam();
   run->utf8Names = utf8;
   config.settings.blankFileName.Assign("N");
-  h.Type("caf\x82\xC4.txt");   // code page 437: e acute, a box line
+  h.Type("caf\x82\xC4.txt");  // code page 437: e acute, a box line
   h.Enter();
   EXPECT_EQ(RunMain(), 0);
   ASSERT_FALSE(h.ranOut);
@@ -245,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, TypedNameTest, ::testing::Bool());
 TEST_F(MainScreenTest, ANameTheScreenCannotShowIsKeptWhenLeftAsShown) {
   run->utf8Names = true;
   config.settings.blankFileName.Assign("N");
-  run->fileName.Assign("\xC5\x91z\xC3\xA9\x0A.txt");   // o double acute, z, e acute, a line feed
+  run->fileName.Assign("\xC5\x91z\xC3\xA9\x0A.txt");  // o double acute, z, e acute, a line feed
   h.Enter();
   EXPECT_EQ(RunMain(), 0);
   ASSERT_FALSE(h.ranOut);

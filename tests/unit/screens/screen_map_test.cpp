@@ -50,10 +50,9 @@ TEST(ScreenMap, TheMainScreenHasItsFieldsInTableOrder) {
     int field, row, column, width;
     uint16_t flags, colour;
   } expected[] = {
-      {1, 2, 3, 14, 0x2100, 11},   {4, 22, 3, 55, 0x2100, 11},  {9, 23, 47, 10, 0x2100, 13},
-      {10, 5, 20, 31, 0x0802, 9},  {13, 7, 22, 1, 0x0a02, 9},   {16, 9, 41, 1, 0x0902, 9},
-      {19, 12, 41, 1, 0x0802, 9},  {21, 13, 55, 2, 0x0a02, 9},  {24, 17, 3, 52, 0x0802, 9},
-      {26, 18, 11, 1, 0x0902, 9},  {31, 20, 29, 4, 0x0902, 9},  {32, 2, 60, 20, 0x2100, 8},
+      {1, 2, 3, 14, 0x2100, 11},   {4, 22, 3, 55, 0x2100, 11}, {9, 23, 47, 10, 0x2100, 13}, {10, 5, 20, 31, 0x0802, 9},
+      {13, 7, 22, 1, 0x0a02, 9},   {16, 9, 41, 1, 0x0902, 9},  {19, 12, 41, 1, 0x0802, 9},  {21, 13, 55, 2, 0x0a02, 9},
+      {24, 17, 3, 52, 0x0802, 9},  {26, 18, 11, 1, 0x0902, 9}, {31, 20, 29, 4, 0x0902, 9},  {32, 2, 60, 20, 0x2100, 8},
       {53, 23, 60, 20, 0x2100, 8},
   };
   for (const auto& e : expected) {
@@ -79,9 +78,7 @@ TEST(ScreenMap, TheLiteralFieldsCarryTheWholeFrameAndEveryText) {
     Render(*m, cells, covered);
     for (int k = m->variableFieldCount + 1; k <= m->fieldCount; ++k) {
       EXPECT_EQ(m->Flags(k), 0x2000);
-      if (m->Length(k) > 0) {
-        EXPECT_EQ(m->colours[k - 1].get(), 8);
-      }
+      if (m->Length(k) > 0) { EXPECT_EQ(m->colours[k - 1].get(), 8); }
     }
     // Frame corners and lines wherever no variable field lies.
     EXPECT_EQ(cells[MapPosition(1, 1) - 1], 0xC9);

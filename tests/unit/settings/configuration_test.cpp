@@ -102,7 +102,9 @@ TEST_F(ConfigurationLoading, NoFileMeansBuiltInRecordWithBlankFonts) {
   start->Run();
   EXPECT_EQ(start->run.configFileName.View(), Pad("XELCFG.CFG", 52));
   EXPECT_EQ(Bytes(start->config), BuiltInWithoutFonts());
-  EXPECT_EQ(start->config.profile.ControlString(1).UsedPart(), "\x1b" "E");
+  EXPECT_EQ(start->config.profile.ControlString(1).UsedPart(),
+            "\x1b"
+            "E");
   EXPECT_TRUE(start->run.messageLine.IsBlank());
   EXPECT_EQ(start->console, "");
   EXPECT_FALSE(start->run.configFile.IsOpen());
@@ -123,7 +125,7 @@ TEST_F(ConfigurationLoading, UnsetOrEmptyXelcfgReadsTheFileInTheCurrentDirectory
 
 TEST_F(ConfigurationLoading, XelcfgNamesAFileInAnotherDirectory) {
   WorkingDirectoryGuard here(dir.Path());
-  dir.Write("XELCFG.CFG", Bytes(BuiltInConfigurationRecord()));   // the one not to use
+  dir.Write("XELCFG.CFG", Bytes(BuiltInConfigurationRecord()));  // the one not to use
   TempDirectory other;
   // A Linux-style name, longer than the 12 characters a listing can show.
   const std::string path = other.Write("office-printer.cfg", DistinctRecord() + "\n");
@@ -131,7 +133,9 @@ TEST_F(ConfigurationLoading, XelcfgNamesAFileInAnotherDirectory) {
   start->Run();
   EXPECT_EQ(start->run.configFileName.Trimmed(), path);
   EXPECT_EQ(start->config.profile.printerName.Trimmed(), "Office Printer 3");
-  EXPECT_EQ(start->config.profile.ControlString(1).UsedPart(), "\x1b" "E\x1b%-1");
+  EXPECT_EQ(start->config.profile.ControlString(1).UsedPart(),
+            "\x1b"
+            "E\x1b%-1");
   EXPECT_EQ(start->config.profile.pageLengthTable[4].View(), "099");
   EXPECT_TRUE(start->config.settings.OneColumn());
   EXPECT_FALSE(start->config.settings.Portrait());
@@ -155,7 +159,7 @@ TEST_F(ConfigurationLoading, TheNameIsFoundWhateverItsCase) {
   dir.Write("Setup/Office.Cfg", DistinctRecord() + "\n");
   struct Case {
     const char* xelcfg;
-    const char* opened;   // nullptr: not found, the built-in record
+    const char* opened;  // nullptr: not found, the built-in record
   };
   const Case cases[] = {
       {"setup/office.cfg", "Setup/Office.Cfg"},
@@ -236,15 +240,16 @@ TEST_F(ConfigurationLoading, EveryBackslashBecomesEscapeAndEscapePassesUnchanged
   start->Run();
   const ConfigurationRecord& c = start->config;
   EXPECT_EQ(c.profile.printerName.Trimmed(), "Back\x1bslash \x1b real");
-  EXPECT_EQ(c.settings.diskFileName.Trimmed(), "A\x1b" "B.PRT");
+  EXPECT_EQ(c.settings.diskFileName.Trimmed(),
+            "A\x1b"
+            "B.PRT");
   EXPECT_EQ(c.reserved.Trimmed(), "\x1breserved\x1b");
   EXPECT_EQ(c.fonts.Entry(7).description.Trimmed(), "desc \x1b here");
   EXPECT_EQ(Bytes(c).find('\\'), std::string::npos);
 }
 
 TEST_F(ConfigurationLoading, TabsCarriageReturnsAndLaterLinesInTheFile) {
-  const std::string path =
-      dir.Write("TABS.CFG", "XELCFG\tPri\rnter\r\r\n" + DistinctRecord() + "\n");
+  const std::string path = dir.Write("TABS.CFG", "XELCFG\tPri\rnter\r\r\n" + DistinctRecord() + "\n");
   EnvironmentGuard env("XELCFG", path);
   start->Run();
   EXPECT_EQ(start->config.profile.profileId.View(), "XELCFG");
@@ -262,7 +267,10 @@ TEST_F(ConfigurationLoading, CharactersBeyond1720AreIgnored) {
 }
 
 TEST_F(ConfigurationLoading, EmptyFileIsSilentAndStaysOpen) {
-  for (const char* content : {"", "\x1A" "rest", "\r\r"}) {
+  for (const char* content : {"",
+                              "\x1A"
+                              "rest",
+                              "\r\r"}) {
     const std::string path = dir.Write("EMPTY.CFG", content);
     EnvironmentGuard env("XELCFG", path);
     Startup s;
@@ -290,11 +298,11 @@ TEST_F(ConfigurationLoading, FifoIsRefusedWithoutWaitingForItsWriter) {
   // sends nothing the first read would wait for ever. Both are refused.
   const std::string path = dir.Path("XELCFG.CFG");
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  ::alarm(20);   // a regression would otherwise wait here for ever
+  ::alarm(20);  // a regression would otherwise wait here for ever
   for (const bool withWriter : {false, true}) {
     int writer = -1;
     if (withWriter) {
-      const int holder = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);   // lets the writer open
+      const int holder = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer open
       writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
       ::close(holder);
       ASSERT_GE(writer, 0);

@@ -28,11 +28,9 @@ class FullDisk {
   void Fill() const {
     const int fd = ::open(Path("filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     char block[4096] = {};
-    while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {
-    }
+    while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {}
     // The last bytes of the last page too.
-    while (fd >= 0 && ::write(fd, block, 1) > 0) {
-    }
+    while (fd >= 0 && ::write(fd, block, 1) > 0) {}
     if (fd >= 0) ::close(fd);
   }
   ~FullDisk() {

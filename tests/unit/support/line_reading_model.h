@@ -10,17 +10,18 @@
 namespace dovrin::testing {
 
 struct ModelRecord {
-  std::string text;   // the characters before the padding: LastRecordLength() of them
+  std::string text;  // the characters before the padding: LastRecordLength() of them
 };
 
 // Under a fuzzer the model itself is not explored for coverage.
 #if defined(__clang__)
 __attribute__((no_sanitize("coverage")))
 #endif
-inline std::vector<ModelRecord> ModelRecords(std::string_view data, std::size_t width) {
-  data = data.substr(0, data.find('\x1a'));   // nothing after 0x1A is read
+inline std::vector<ModelRecord>
+ModelRecords(std::string_view data, std::size_t width) {
+  data = data.substr(0, data.find('\x1a'));  // nothing after 0x1A is read
   std::vector<ModelRecord> records;
-  std::string record(width, ' ');   // its first `col` characters are the record's
+  std::string record(width, ' ');  // its first `col` characters are the record's
   std::size_t i = 0;
   for (;;) {
     std::size_t col = 0;
@@ -32,7 +33,7 @@ inline std::vector<ModelRecord> ModelRecords(std::string_view data, std::size_t 
         ended = true;
         break;
       }
-      if (col == width) break;   // the rest of the line is the next record
+      if (col == width) break;  // the rest of the line is the next record
       ++i;
       if (b == '\r') continue;
       if (b == '\t') {
@@ -48,7 +49,7 @@ inline std::vector<ModelRecord> ModelRecords(std::string_view data, std::size_t 
         while (i < data.size() && data[i] == '\r') ++i;
         if (i < data.size() && data[i] == '\n') ++i;
       } else if (col == 0) {
-        return records;   // end of file
+        return records;  // end of file
       }
     }
     records.push_back({record.substr(0, col)});

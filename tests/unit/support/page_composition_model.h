@@ -18,10 +18,10 @@ namespace dovrin::testing {
 // 2 and that line's first `width` characters; trailing spaces dropped; a
 // form feed shows as "^"; trailing blank rows dropped from row 3 on.
 #if defined(__clang__)
-__attribute__((no_sanitize("coverage")))   // under a fuzzer the model is not explored
+__attribute__((no_sanitize("coverage")))  // under a fuzzer the model is not explored
 #endif
-inline std::vector<std::vector<std::string>> ModelPages(const std::string& text, bool twoColumns, bool landscape,
-                                                        std::size_t rows, char divider) {
+inline std::vector<std::vector<std::string>>
+ModelPages(const std::string& text, bool twoColumns, bool landscape, std::size_t rows, char divider) {
   std::vector<std::string> lines;
   for (const ModelRecord& r : ModelRecords(text, 200)) {
     std::string line = r.text;
