@@ -157,6 +157,11 @@ void PageModel::EndOfStream() {
   EjectIfMarked();
 }
 
+// A top margin at the page's foot, or a line spacing kept from a longer
+// page, would put the first line below the logical page: the cursor stops
+// at its bottom edge, as it does for any move past it.
+double PageModel::FirstLine() const { return std::min(topMargin_ + 0.75 * vmi_, LogicalLength()); }
+
 void PageModel::ToFirstLine() {
   y_ = FirstLine();
   firstLinePending_ = true;
@@ -341,7 +346,7 @@ void PageModel::MoveDown(double distance) {
     if (perforationSkip_) {
       ToFirstLine();
     } else {
-      y_ = kPrintableInset + 0.75 * vmi_;
+      y_ = std::min(kPrintableInset + 0.75 * vmi_, LogicalLength());
       firstLinePending_ = false;
     }
   }

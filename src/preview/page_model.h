@@ -206,7 +206,7 @@ class PageModel {
   double RightMargin() const { return rightMargin_; }
   double LogicalWidth() const;
   double LogicalLength() const;
-  double FirstLine() const { return topMargin_ + 0.75 * vmi_; }
+  double FirstLine() const;
   bool Landscape() const { return orientation_ % 2 == 1; }
   // The most copies asked for any page ejected so far.
   int Copies() const { return mostCopies_; }

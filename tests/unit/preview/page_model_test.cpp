@@ -353,6 +353,23 @@ const InkCase kInkCases[] = {
      "E\x1b&l8D\x1b&a0RX",
      {0.5 + 0.75 / 8},
      {}},
+    // The first line lies 3/4 of a line below the top margin, but no lower
+    // than the logical page's bottom edge.
+    {"top margin of a whole page keeps the first line on the page",
+     "\x1b"
+     "E\x1b&l66EX",
+     {11},
+     {0}},
+    {"spacing set for portrait taller than the landscape page",
+     "\x1b"
+     "E\x1b&l528C\x1b&l1OX",
+     {8.5},
+     {0}},
+    {"perforation skip off onto a page shorter than the spacing",
+     "\x1b"
+     "E\x1b&l3A\x1b&l672C\x1b&l2A\x1b&l1O\x1b&l0L\nX",
+     {8.5},
+     {0}},
 };
 
 TEST(PageModelInkTest, WhereThePrinterPutsEachCharacter) {
