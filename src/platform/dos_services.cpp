@@ -125,20 +125,6 @@ SearchTable& Searches() {
   return table;
 }
 
-int16_t SearchError(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR: return kPathNotFound;
-    case EACCES:
-    case EPERM: return kAccessDenied;
-    case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
-    case ENOMEM: return kOutOfMemory;
-    case ENAMETOOLONG: return kNameTooLong;
-    default: return kSystemFailure;
-  }
-}
-
 void WriteState(DirectoryRecord& record, int index, uint32_t generation) {
   std::memset(record.searchState, 0, sizeof record.searchState);
   std::memcpy(record.searchState, kStateMark, sizeof kStateMark);
@@ -209,7 +195,7 @@ int16_t ContinueSearch(SearchTable& table, int index, DirectoryRecord& record) {
     if (entry == nullptr) {
       const int error = errno;
       table.EndSearch(index);
-      return error == 0 ? kNoMoreEntries : SearchError(error);
+      return error == 0 ? kNoMoreEntries : DirectoryErrorOf(error);
     }
     ++slot.entriesRead;
     const char* name = entry->d_name;
@@ -224,7 +210,7 @@ int16_t OpenSlotHandle(SearchTable& table, int index) {
   SearchSlot& slot = table.slots[index];
   table.ReleaseHandle();
   slot.handle = ::opendir(slot.directory.c_str());
-  if (slot.handle == nullptr) return SearchError(errno);
+  if (slot.handle == nullptr) return DirectoryErrorOf(errno);
   table.openSlot = index;
   return kServiceOk;
 }
@@ -261,7 +247,7 @@ int16_t FindFirst(const char* pattern, DirectoryRecord& record) {
   if (slot.namePattern.find_first_of("*?") == std::string::npos) {
     // One named entry: looked up directly, no handle is kept.
     const int directoryFd = ::open(slot.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd < 0) return SearchError(errno);
+    if (directoryFd < 0) return DirectoryErrorOf(errno);
     const bool listed = DescribeEntry(directoryFd, slot.namePattern.c_str(), slot.include, record);
     ::close(directoryFd);
     return listed ? kServiceOk : kNoMoreEntries;

@@ -59,6 +59,7 @@ typedef int16_t (*GetEnvStringEntryPoint)(void*, void*);
 #ifdef __cplusplus
 } /* extern "C" */
 
+#include <cerrno>
 #include <cstddef>
 
 #include "platform/little_endian.h"
@@ -78,6 +79,21 @@ constexpr int16_t kSystemFailure = 31;
 constexpr int16_t kInvalidArgument = 87;
 constexpr int16_t kVariableNotSet = 203;
 constexpr int16_t kNameTooLong = 206;
+
+// The result code a directory search or listing gives for a system error.
+constexpr int16_t DirectoryErrorOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return kPathNotFound;
+    case EACCES:
+    case EPERM: return kAccessDenied;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case ENOMEM: return kOutOfMemory;
+    case ENAMETOOLONG: return kNameTooLong;
+    default: return kSystemFailure;
+  }
+}
 
 // File attribute bits of the directory record.
 enum FileAttribute : uint16_t {

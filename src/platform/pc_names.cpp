@@ -87,19 +87,6 @@ std::string Folded(std::string_view s) {
   return folded;
 }
 
-int16_t ReadError(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR: return kPathNotFound;
-    case EACCES:
-    case EPERM: return kAccessDenied;
-    case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
-    case ENOMEM: return kOutOfMemory;
-    default: return kSystemFailure;
-  }
-}
-
 }  // namespace
 
 bool ShowAsItIs(std::string_view name, bool utf8Screen, ShownName& shown) {
@@ -190,13 +177,13 @@ ShownNames ShowNames(const std::vector<std::string>& names, bool utf8Screen) {
 int16_t ReadOrdinaryFiles(const char* directory, std::vector<ListedFile>& files) {
   files.clear();
   DIR* dir = ::opendir(directory);
-  if (dir == nullptr) return ReadError(errno);
+  if (dir == nullptr) return DirectoryErrorOf(errno);
   int16_t code = kServiceOk;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
     if (entry == nullptr) {
-      if (errno != 0) code = ReadError(errno);
+      if (errno != 0) code = DirectoryErrorOf(errno);
       break;
     }
     // Names beginning with "." are hidden, as on the PC ("." and ".." too).
